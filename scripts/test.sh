@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds areaflag with warnings as errors, and runs the whole
+# test suite twice: on the normal build and on a build with ASan and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DAREAFLAG_WERROR=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-sanitize -DAREAFLAG_WERROR=ON -DAREAFLAG_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-sanitize -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "platform/refusal.h"
+
+namespace areaflag::platform {
+
+// The command tail: the text after the program's name, as the system hands it over.
+std::string CommandTail(int argc, char** argv);
+
+// Looks the variable up by its exact name (byte for byte, no case folding).
+// Returns false when there is no such entry.
+bool FindEnvironment(const std::string& name, std::string& value);
+
+struct InterpreterRun {
+    Refusal refusal = Refusal::None;  // set when the interpreter could not be started
+    bool exited = false;              // ended by itself (not by a signal)
+    int exitStatus = 0;               // its exit status when `exited`
+};
+
+// Starts the interpreter `program` with "/C" and `command` (just the program when the
+// command is empty), with the program's environment and standard streams, and waits for
+// it. The break keys take their default action in the interpreter while the program
+// itself keeps ignoring them.
+InterpreterRun RunInterpreter(const std::string& program, const std::string& command);
+
+// Break keys (Ctrl+C, Ctrl+Break and their kin) are ignored from start-up to the end.
+void IgnoreBreakKeys();
+void RestoreBreakKeys();
+
+// Reserves the memory the run needs; false when the system cannot give it.
+bool ReserveRunMemory();
+
+// Writes a start-up requirement message to standard output, without a line end.
+void WriteStartupMessage(const std::string& message);
+
+}  // namespace areaflag::platform
