@@ -1,0 +1,130 @@
+#include "copy_command.h"
+
+#include "platform/files.h"
+#include "shown_name.h"
+
+namespace areaflag::cmd {
+
+namespace {
+
+using platform::Refusal;
+
+bool SameLetters(const std::string& word, const std::string& upper) {
+    if (word.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+bool IsKnownSwitch(const std::string& token) {
+    for (const char* known : {"/A", "/B", "/V", "/Y", "/-Y"}) {
+        if (SameLetters(token, known))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> SplitAtBlanks(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line) {
+        if (c == ' ') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+const char* ReasonFor(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::FileNotFound:
+            return "File not found";
+        case Refusal::PathNotFound:
+            return "Path not found";
+        case Refusal::AccessDenied:
+            return "Access denied";
+        case Refusal::SharingViolation:
+            return "Sharing violation";
+        case Refusal::WriteProtected:
+            return "Write protect error";
+        case Refusal::DriveInvalid:
+            return "Invalid drive specification";
+        case Refusal::DriveNotReady:
+            return "Drive not ready";
+        case Refusal::BadFileName:
+            return "Invalid file name";
+        case Refusal::DiskFull:
+            return "Insufficient disk space";
+        case Refusal::TooManyOpenFiles:
+            return "Too many open files";
+        case Refusal::InsufficientMemory:
+            return "Insufficient memory";
+        case Refusal::ReadWriteFault:
+            return "Read or write fault";
+        case Refusal::NotSameDevice:
+            return "Not the same device";
+        default:
+            return "File cannot be copied";
+    }
+}
+
+}  // namespace
+
+CopyRequest ParseCommandLine(const std::string& commandLine) {
+    CopyRequest request;
+    const std::vector<std::string> words = SplitAtBlanks(commandLine);
+    if (words.empty() || !SameLetters(words[0], "COPY"))
+        return request;
+    request.isCopy = true;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (IsKnownSwitch(word))
+            continue;
+        // A slash and one letter is a switch; anything longer is a path.
+        if (word.size() == 2 && word[0] == '/') {
+            if (request.badSwitch.empty())
+                request.badSwitch = word;
+            continue;
+        }
+        request.paths.push_back(word);
+    }
+    return request;
+}
+
+int RunCommandLine(const std::string& commandLine, std::string& out) {
+    const CopyRequest request = ParseCommandLine(commandLine);
+    if (!request.isCopy) {
+        out += "Bad command or file name\n";
+        return 1;
+    }
+    if (!request.badSwitch.empty()) {
+        out += "Invalid switch - " + ShownName(request.badSwitch) + "\n";
+        return 1;
+    }
+    if (request.paths.size() != 2) {
+        out += "The syntax of the command is incorrect.\n";
+        return 1;
+    }
+    const platform::CopyOutcome copied =
+        platform::CopyFileSafely(request.paths[0], request.paths[1]);
+    if (copied.refusal != Refusal::None) {
+        out += std::string(ReasonFor(copied.refusal)) + " - " + ShownName(copied.failedName) + "\n";
+        return 1;
+    }
+    out += "        1 file(s) copied\n";
+    return 0;
+}
+
+}  // namespace areaflag::cmd
