@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building and testing areaflag needs on a Debian machine, when missing.
+# Installs, when missing, the Debian packages that areaflag needs for a purpose:
+#   build    compiler and CMake
+#   test     build + GoogleTest and libvterm (the end-to-end tests read the screen through it)
+#   fuzz     test + clang and its sanitizer/fuzzer runtime
+#   windows  build + the mingw-w64 cross compiler and Wine
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libvterm-dev clang libclang-rt-14-dev)
-if [ "${AREAFLAG_WINDOWS:-0}" = 1 ]; then packages+=(g++-mingw-w64-x86-64 wine64); fi
+profile=${1:-test}
+packages=(cmake g++ make pkg-config)
+case "$profile" in
+    build) ;;
+    test) packages+=(libgtest-dev libvterm-dev) ;;
+    fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
+    windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
+    *) echo "install-deps.sh: unknown profile '$profile'" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    as_root=()
+    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+    "${as_root[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi

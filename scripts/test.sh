@@ -3,7 +3,7 @@
 # test suite twice: on the normal build and on a build with ASan and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(nproc)
 
 cmake -S . -B build -DAREAFLAG_WERROR=ON
