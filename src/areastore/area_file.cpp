@@ -1,0 +1,148 @@
+#include "areastore/area_file.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "areastore/area_sites.h"
+#include "console/run_end.h"
+
+namespace areaflag {
+
+namespace {
+
+using platform::Access;
+using platform::NoFile;
+using platform::Refusal;
+
+FailureSite Site(AreaStorePosition position) {
+    return AreaStoreSite(position);
+}
+
+// Record n starts at (n - 1) * 4096; computed in 64 bits so every positive n has its place.
+std::uint64_t RecordOffset(std::int16_t n) {
+    return (static_cast<std::uint64_t>(n) - 1) * AreaRecordSize;
+}
+
+void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
+    if (store.AreaFile == NoFile)
+        RaiseFailure(52, Site(position));
+}
+
+// Opens the data file with the first access that the file system grants: read-write,
+// creating a missing file empty, else write-only, else read-only. All refused: the
+// failure for the last refusal.
+platform::FileId OpenWithFallBack(const Text& path) {
+    platform::FileOpen opened = platform::OpenFile(path, Access::ReadWrite);
+    if (opened.refusal == Refusal::FileNotFound) {
+        const Refusal created = platform::CreateEmptyFile(path);
+        if (created != Refusal::None)
+            RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile));
+        opened = platform::OpenFile(path, Access::ReadWrite);
+    }
+    if (opened.refusal == Refusal::None)
+        return opened.file;
+    opened = platform::OpenFile(path, Access::WriteOnly);
+    if (opened.refusal == Refusal::None)
+        return opened.file;
+    opened = platform::OpenFile(path, Access::ReadOnly);
+    if (opened.refusal == Refusal::None)
+        return opened.file;
+    RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile));
+}
+
+}  // namespace
+
+Text DataFilePath(const Text& basePath) {
+    return JoinText(basePath, "\\MWORK\\FAREA.DAT", Site(AreaStorePosition::JoinDataFilePath));
+}
+
+void OpenAreaFile(AreaStore& store) {
+    const Text path = DataFilePath(store.BasePath != nullptr ? *store.BasePath : Text());
+    // The store holds one data file; a second open without a close replaces the first.
+    CloseAreaFile(store);
+    store.AreaFile = OpenWithFallBack(path);
+}
+
+void CloseAreaFile(AreaStore& store) {
+    if (store.AreaFile == NoFile)
+        return;
+    platform::CloseFile(store.AreaFile);
+    store.AreaFile = NoFile;
+}
+
+std::int32_t CountAreas(AreaStore& store) {
+    RequireOpenFile(store, AreaStorePosition::CountWithoutFile);
+    const platform::FileLength length = platform::LengthOf(store.AreaFile);
+    if (length.refusal != Refusal::None) {
+        RaiseRefusal(length.refusal, Site(AreaStorePosition::TakeFileLength));
+    }
+    const std::int64_t records = length.bytes / static_cast<std::int64_t>(AreaRecordSize);
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(records, std::numeric_limits<std::int32_t>::max()));
+}
+
+void ReadRecord(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    RequireOpenFile(store, AreaStorePosition::ReadWithoutFile);
+    unsigned char* buffer = store.AreaBuffer.bytes.data();
+    const platform::Transfer read =
+        platform::ReadAt(store.AreaFile, RecordOffset(n), buffer, AreaRecordSize);
+    if (read.refusal != Refusal::None)
+        RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData));
+    // A record that lies partly or wholly behind the end of the file reads as NULs there.
+    std::fill(buffer + std::min(read.bytes, AreaRecordSize), buffer + AreaRecordSize,
+              static_cast<unsigned char>(0));
+}
+
+void WriteRecord(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    RequireOpenFile(store, AreaStorePosition::WriteWithoutFile);
+    const platform::Transfer written = platform::WriteAt(
+        store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
+    if (written.refusal != Refusal::None) {
+        RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData));
+    }
+    if (written.bytes < AreaRecordSize)
+        RaiseFailure(61, Site(AreaStorePosition::WriteTaken));
+}
+
+void OpenAndReadRecord(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    OpenAreaFile(store);
+    ReadRecord(store, n);
+}
+
+void WriteRecordAndClose(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    WriteRecord(store, n);
+    CloseAreaFile(store);
+}
+
+void LoadArea(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    OpenAreaFile(store);
+    ReadRecord(store, n);
+    CloseAreaFile(store);
+}
+
+void StoreArea(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    OpenAreaFile(store);
+    WriteRecord(store, n);
+    CloseAreaFile(store);
+}
+
+void ClearAndWriteRecord(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    ClearRecord(store.AreaBuffer);
+    WriteRecord(store, n);
+}
+
+}  // namespace areaflag
