@@ -18,7 +18,8 @@ std::size_t PlaceOnRow(ConsoleState& con, const unsigned char* bytes, std::size_
     for (std::size_t i = 0; i < n; ++i) {
         row[con.cursorColumn - 1 + i] = Cell{bytes[i], con.TextColour};
     }
-    if (con.started) platform::ScreenWrite(con.cursorColumn, con.cursorRow, bytes, n, con.TextColour);
+    if (con.started)
+        platform::ScreenWrite(con.cursorColumn, con.cursorRow, bytes, n, con.TextColour);
     con.cursorColumn += static_cast<int>(n);
     return n;
 }
@@ -27,7 +28,8 @@ void ScrollUp(ConsoleState& con) {
     const auto width = static_cast<std::size_t>(con.columns);
     con.cells.erase(con.cells.begin(), con.cells.begin() + static_cast<std::ptrdiff_t>(width));
     con.cells.resize(width * static_cast<std::size_t>(con.rows), Cell{' ', con.TextColour});
-    if (con.started) platform::ScreenScroll(con.TextColour);
+    if (con.started)
+        platform::ScreenScroll(con.TextColour);
 }
 
 // To the left column of the next row, scrolling below the bottom row.
@@ -41,13 +43,15 @@ void NextRow(ConsoleState& con) {
 }
 
 void TellCursor(const ConsoleState& con) {
-    if (con.started) platform::ScreenCursor(con.cursorColumn, con.cursorRow);
+    if (con.started)
+        platform::ScreenCursor(con.cursorColumn, con.cursorRow);
 }
 
 // The fitting rule: a text that fits on one row is never split across two.
 void FitOnRow(ConsoleState& con, std::size_t length) {
     const auto columns = static_cast<std::size_t>(con.columns);
-    if (length <= columns && con.cursorColumn + length - 1 > columns) EndLine();
+    if (length <= columns && con.cursorColumn + length - 1 > columns)
+        EndLine();
 }
 
 }  // namespace
@@ -73,7 +77,8 @@ void WriteCharacters(const Text& text) {
         const std::size_t placed = PlaceOnRow(con, bytes, left);
         bytes += placed;
         left -= placed;
-        if (con.cursorColumn > con.columns) NextRow(con);
+        if (con.cursorColumn > con.columns)
+            NextRow(con);
     }
     TellCursor(con);
 }
@@ -84,8 +89,7 @@ void StartUp() {
     // memory is the one requirement that can really be missing.
     if (!platform::ReserveRunMemory()) {
         platform::WriteStartupMessage("Program too big");
-        platform::RestoreBreakKeys();
-        throw RunEnded{ExitCheckMessage, 0, 0};
+        NormalEnd(ExitCheckMessage);
     }
     const platform::ScreenStart start = platform::OpenScreen();
     ConsoleState& con = TheConsole();
@@ -95,27 +99,37 @@ void StartUp() {
     con.started = true;
 }
 
+void FlushScreen() {
+    if (TheConsole().started)
+        platform::ScreenFlush();
+}
+
 void ClearScreen() {
     ConsoleState& con = TheConsole();
     con.cells.assign(con.cells.size(), Cell{' ', con.TextColour});
     con.cursorColumn = 1;
     con.cursorRow = 1;
-    if (con.started) platform::ScreenClear(con.TextColour);
+    if (con.started)
+        platform::ScreenClear(con.TextColour);
     TellCursor(con);
 }
 
 void PrintText(const Text& text) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     FitOnRow(TheConsole(), text.size());
     WriteCharacters(text);
 }
 
-void PrintNumber(int number) { PrintText(NumberText(number)); }
+void PrintNumber(int number) {
+    PrintText(NumberText(number));
+}
 
 void EndLine() {
     ConsoleState& con = TheConsole();
     NextRow(con);
-    if (con.started) platform::ScreenLineEnd();
+    if (con.started)
+        platform::ScreenLineEnd();
     TellCursor(con);
 }
 
@@ -131,7 +145,8 @@ Text NumberText(int number) {
 
 CommandOutcome RunCommand(const Text& command, FailureSite site) {
     std::string comspec;
-    if (!platform::FindEnvironment("COMSPEC", comspec)) RaiseFailure(5, site);
+    if (!platform::FindEnvironment("COMSPEC", comspec))
+        RaiseFailure(5, site);
     const Text program = TrimLeadingSpaces(comspec);
     const Text commandText = command.substr(0, MaxCommandLength);
 
@@ -145,11 +160,13 @@ CommandOutcome RunCommand(const Text& command, FailureSite site) {
     // The program's next output goes where its own output stopped, over whatever the
     // interpreter printed there.
     if (con.started) {
+        platform::ScreenTakeBack();
         platform::ScreenCursor(con.cursorColumn, con.cursorRow);
         platform::ScreenCursorVisible(false);
     }
-    if (run.refusal != platform::Refusal::None) RaiseRefusal(run.refusal, site);
-    return CommandOutcome{run.exited, run.exitStatus};
+    if (run.refusal != platform::Refusal::None)
+        RaiseRefusal(run.refusal, site);
+    return CommandOutcome{run.exited, run.exitStatus, run.signalNumber};
 }
 
 }  // namespace areaflag

@@ -33,6 +33,10 @@ ConsoleState& TheConsole();
 // to standard output and ends the run), then the display set up with a hidden cursor.
 void StartUp();
 
+// Pushes everything printed so far out to the display. Called before every file
+// operation, so that a run that is killed there has shown all it printed.
+void FlushScreen();
+
 void ClearScreen();
 void PrintText(const Text& text);
 void PrintNumber(int number);
@@ -43,6 +47,10 @@ Text NumberText(int number);
 struct CommandOutcome {
     bool exited = false;  // ended by itself, not by a signal
     int exitStatus = 0;
+    int signalNumber = 0;  // the signal that ended it, when one did
+
+    // The command did its job: it ended by itself with status 0.
+    bool Succeeded() const { return exited && exitStatus == 0; }
 };
 
 // Runs the command through the interpreter named by COMSPEC and waits for it. Only the

@@ -1,5 +1,7 @@
 #include "console/run_end.h"
 
+#include <string>
+
 #include "console/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -22,9 +24,10 @@ void EndSteps() {
 }
 
 // A number as the report shows it: the sign character and the digits, no trailing blank.
+// Locations reach past the range of a 16-bit number (the area store is module 1).
 Text ReportNumber(long long number) {
-    Text text = NumberText(static_cast<int>(number));
-    text.pop_back();
+    Text text(1, number < 0 ? '-' : ' ');
+    text += std::to_string(number < 0 ? -number : number);
     return text;
 }
 
@@ -40,7 +43,8 @@ void RaiseFailure(int failureNumber, FailureSite site) {
     TheConsole().TextColour = 7;
     EndLine();
     Text report = "Error" + ReportNumber(failureNumber);
-    if (location != 0) report += " at pgm-ctr:" + ReportNumber(location);
+    if (location != 0)
+        report += " at pgm-ctr:" + ReportNumber(location);
     WriteCharacters(report);
     EndSteps();
     throw RunEnded{failureNumber, failureNumber, location};

@@ -17,6 +17,7 @@ struct InterpreterRun {
     Refusal refusal = Refusal::None;  // set when the interpreter could not be started
     bool exited = false;              // ended by itself (not by a signal)
     int exitStatus = 0;               // its exit status when `exited`
+    int signalNumber = 0;             // the signal that ended it, when it was one
 };
 
 // Starts the interpreter `program` with "/C" and `command` (just the program when the

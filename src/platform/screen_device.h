@@ -39,6 +39,10 @@ void ScreenCursor(int column, int row);
 // Shows the cursor with the shape it had at start-up, or hides it.
 void ScreenCursorVisible(bool visible);
 
+// The display comes back from another program (the command interpreter) that wrote to it:
+// where its cursor stands and which colour is in force are no longer known.
+void ScreenTakeBack();
+
 // Pushes everything written so far out to the display. Called before every file
 // operation, before a command runs and at the end.
 void ScreenFlush();

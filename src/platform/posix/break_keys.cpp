@@ -1,0 +1,59 @@
+// Break keys: Ctrl+C (SIGINT), Ctrl+\ (SIGQUIT) and Ctrl+Z (SIGTSTP) do not stop a run.
+// SIGPIPE is ignored too, so that a closed pipe on standard error only drops output.
+#include <signal.h>
+
+#include "platform/posix/break_keys.h"
+#include "platform/process.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+constexpr int kBreakSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE};
+constexpr int kSignalCount = sizeof kBreakSignals / sizeof kBreakSignals[0];
+
+struct SavedActions {
+    bool saved = false;
+    struct sigaction before[kSignalCount];
+};
+
+SavedActions& Saved() {
+    static SavedActions saved{};
+    return saved;
+}
+
+}  // namespace
+
+void IgnoreBreakKeys() {
+    SavedActions& saved = Saved();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i) {
+        // Only the first call keeps what was there, so a second one cannot lose it.
+        ::sigaction(kBreakSignals[i], &ignore, saved.saved ? nullptr : &saved.before[i]);
+    }
+    saved.saved = true;
+}
+
+void RestoreBreakKeys() {
+    SavedActions& saved = Saved();
+    if (!saved.saved)
+        return;
+    for (int i = 0; i < kSignalCount; ++i)
+        ::sigaction(kBreakSignals[i], &saved.before[i], nullptr);
+    saved.saved = false;
+}
+
+bool IgnoredBeforeStartUp(int signal) {
+    const SavedActions& saved = Saved();
+    if (!saved.saved)
+        return false;
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (kBreakSignals[i] == signal)
+            return saved.before[i].sa_handler == SIG_IGN;
+    }
+    return false;
+}
+
+}  // namespace areaflag::platform

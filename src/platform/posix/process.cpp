@@ -1,0 +1,71 @@
+// The command tail, the environment, the start-up memory test and the start-up message.
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace areaflag::platform {
+
+namespace {
+
+// What a run holds at most at one time: the screen model of a large terminal (two bytes
+// a cell), the record buffer, and room for the texts of the configuration and of the
+// commands built from it. Rounded up generously; it is still well under a MiB.
+constexpr std::size_t kRunMemory = 512 * 1024;
+
+}  // namespace
+
+std::string CommandTail(int argc, char** argv) {
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            tail += ' ';
+        tail += argv[i];
+    }
+    return tail;
+}
+
+bool FindEnvironment(const std::string& name, std::string& value) {
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const char* text = *entry;
+        if (std::strncmp(text, name.c_str(), name.size()) == 0 && text[name.size()] == '=') {
+            value = text + name.size() + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReserveRunMemory() {
+    // Ask for the memory and touch every page of it, so that a system that would only
+    // promise it (overcommit) has to hand it over now rather than in the middle of a run.
+    unsigned char* block = new (std::nothrow) unsigned char[kRunMemory];
+    if (block == nullptr)
+        return false;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    for (std::size_t at = 0; at < kRunMemory; at += step) {
+        block[at] = 1;
+    }
+    // Keep the compiler from dropping the touches along with the block.
+    asm volatile("" : : "r"(block) : "memory");
+    delete[] block;
+    return true;
+}
+
+void WriteStartupMessage(const std::string& message) {
+    std::size_t done = 0;
+    while (done < message.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, message.data() + done, message.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace areaflag::platform

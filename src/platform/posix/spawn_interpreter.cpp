@@ -1,0 +1,89 @@
+// The command interpreter: started through posix_spawn and waited for, as system(3)
+// would, but with the program's own argument vector and without a shell in between.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/break_keys.h"
+#include "platform/posix/spawn_refusal.h"
+#include "platform/process.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+// The break keys take their default action in the interpreter, unless the program's
+// own caller had them ignored already; SIGPIPE likewise.
+void ChildSignals(posix_spawnattr_t& attr) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) {
+        if (!IgnoredBeforeStartUp(signal))
+            sigaddset(&defaults, signal);
+    }
+    sigset_t noneBlocked;
+    sigemptyset(&noneBlocked);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &noneBlocked);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+}  // namespace
+
+InterpreterRun RunInterpreter(const std::string& program, const std::string& command) {
+    InterpreterRun run;
+    std::string name = program;
+    std::string slashC = "/C";
+    std::string text = command;
+    char* argv[4] = {name.data(), nullptr, nullptr, nullptr};
+    if (!command.empty()) {
+        argv[1] = slashC.data();
+        argv[2] = text.data();
+    }
+
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0) {
+        run.refusal = Refusal::InsufficientMemory;
+        return run;
+    }
+    ChildSignals(attr);
+    // A caller that left SIGCHLD ignored would make the child's status vanish; the
+    // status decides whether a backup counts, so it is taken back for the wait.
+    struct sigaction childDefault {};
+    childDefault.sa_handler = SIG_DFL;
+    sigemptyset(&childDefault.sa_mask);
+    struct sigaction childBefore {};
+    ::sigaction(SIGCHLD, &childDefault, &childBefore);
+
+    pid_t child = -1;
+    // glibc reports a failed exec as the result of posix_spawn itself.
+    const int err = ::posix_spawn(&child, name.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) {
+        ::sigaction(SIGCHLD, &childBefore, nullptr);
+        run.refusal = SpawnRefusal(program, err);
+        return run;
+    }
+
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    ::sigaction(SIGCHLD, &childBefore, nullptr);
+    if (waited < 0) {
+        // No status to be had: counted as a command that did not end well.
+        run.exited = false;
+    } else if (WIFEXITED(status)) {
+        run.exited = true;
+        run.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.signalNumber = WTERMSIG(status);
+    }
+    return run;
+}
+
+}  // namespace areaflag::platform

@@ -1,0 +1,51 @@
+#include "platform/posix/terminal_output.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace areaflag::platform {
+
+namespace {
+
+// Large enough that a screenful goes out in one write, small enough to stay unnoticed.
+constexpr std::size_t kFlushThreshold = 16 * 1024;
+
+void FlushWhenLarge(TerminalOutput& out) {
+    if (out.pending.size() >= kFlushThreshold)
+        FlushOutput(out);
+}
+
+}  // namespace
+
+void Send(TerminalOutput& out, const std::string& bytes) {
+    out.pending += bytes;
+    FlushWhenLarge(out);
+}
+
+void Send(TerminalOutput& out, char byte) {
+    out.pending += byte;
+    FlushWhenLarge(out);
+}
+
+void FlushOutput(TerminalOutput& out) {
+    std::size_t done = 0;
+    while (out.fd >= 0 && done < out.pending.size()) {
+        const ssize_t n = ::write(out.fd, out.pending.data() + done, out.pending.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking descriptor inherited from the caller: wait a while for room.
+            pollfd ready{out.fd, POLLOUT, 0};
+            if (::poll(&ready, 1, 1000) > 0)
+                continue;
+        }
+        if (n <= 0)
+            break;  // a closed pipe, a hung-up terminal: the output is dropped
+        done += static_cast<std::size_t>(n);
+    }
+    out.pending.clear();
+}
+
+}  // namespace areaflag::platform

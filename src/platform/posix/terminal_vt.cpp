@@ -1,0 +1,130 @@
+#include "platform/posix/terminal_vt.h"
+
+#include <string>
+
+namespace areaflag::platform {
+
+namespace {
+
+// Text-mode colour numbers (blue, green, red in bits 0, 1, 2) to ANSI colour numbers
+// (red, green, blue in bits 0, 1, 2).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void MoveTo(VtTerminal& vt, int column, int row) {
+    if (vt.cursorKnown && vt.cursorColumn == column && vt.cursorRow == row && !vt.pendingWrap)
+        return;
+    if (vt.cursorKnown && column == 1 && row == vt.cursorRow) {
+        Send(vt.out, '\r');
+    } else if (vt.cursorKnown && column == 1 && row == vt.cursorRow + 1) {
+        // Not on the bottom row, so the line feed only moves down.
+        Send(vt.out, "\r\n");
+    } else if (column == 1 && row == 1) {
+        Send(vt.out, "\x1b[H");
+    } else {
+        Send(vt.out, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    }
+    vt.cursorKnown = true;
+    vt.cursorColumn = column;
+    vt.cursorRow = row;
+    vt.pendingWrap = false;
+}
+
+void UseColour(VtTerminal& vt, std::uint8_t colour) {
+    if (vt.colourKnown && vt.colour == colour)
+        return;
+    Send(vt.out, SgrForColour(colour));
+    vt.colourKnown = true;
+    vt.colour = colour;
+}
+
+}  // namespace
+
+std::string SgrForColour(std::uint8_t colour) {
+    const int fg = colour & 0x0F;
+    const int bg = (colour >> 4) & 0x07;
+    std::string sgr = "\x1b[0;";
+    sgr += std::to_string((fg & 0x08 ? 90 : 30) + kAnsiColour[fg & 0x07]);
+    sgr += ";";
+    sgr += std::to_string(40 + kAnsiColour[bg]);
+    if (colour & 0x80)
+        sgr += ";5";
+    sgr += "m";
+    return sgr;
+}
+
+void VtStart(VtTerminal& vt) {
+    Send(vt.out, "\x1b[?25l");
+    VtForgetState(vt);
+}
+
+void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, std::size_t count,
+             std::uint8_t colour) {
+    if (count == 0 || row < 1 || row > vt.rows || column < 1 || column > vt.columns)
+        return;
+    const std::size_t room = static_cast<std::size_t>(vt.columns - column + 1);
+    if (count > room)
+        count = room;
+    MoveTo(vt, column, row);
+    UseColour(vt, colour);
+    std::string glyphs;
+    glyphs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        AppendGlyph(glyphs, bytes[i], vt.glyphs);
+    Send(vt.out, glyphs);
+    const int next = column + static_cast<int>(count);
+    if (next > vt.columns) {
+        vt.cursorColumn = vt.columns;
+        vt.pendingWrap = true;
+    } else {
+        vt.cursorColumn = next;
+    }
+}
+
+void VtScroll(VtTerminal& vt, std::uint8_t colour) {
+    // One line feed on the bottom row: the terminal moves every row up and blanks the
+    // new bottom row in the colour in force.
+    if (!vt.cursorKnown || vt.cursorRow != vt.rows) {
+        Send(vt.out, "\x1b[" + std::to_string(vt.rows) + "H");
+    }
+    UseColour(vt, colour);
+    Send(vt.out, "\r\n");
+    vt.cursorKnown = true;
+    vt.cursorColumn = 1;
+    vt.cursorRow = vt.rows;
+    vt.pendingWrap = false;
+}
+
+void VtClear(VtTerminal& vt, std::uint8_t colour) {
+    UseColour(vt, colour);
+    Send(vt.out, "\x1b[2J");
+}
+
+void VtCursor(VtTerminal& vt, int column, int row) {
+    vt.programColumn = column;
+    vt.programRow = row;
+}
+
+void VtCursorVisible(VtTerminal& vt, bool visible) {
+    if (visible) {
+        MoveTo(vt, vt.programColumn, vt.programRow);
+        Send(vt.out, "\x1b[?25h");
+    } else {
+        Send(vt.out, "\x1b[?25l");
+    }
+}
+
+void VtForgetState(VtTerminal& vt) {
+    vt.cursorKnown = false;
+    vt.pendingWrap = false;
+    vt.colourKnown = false;
+}
+
+void VtClose(VtTerminal& vt) {
+    // The user's own colours back for whatever runs next; the cursor shown where the
+    // program's output stopped.
+    Send(vt.out, "\x1b[0m");
+    vt.colourKnown = false;
+    VtCursorVisible(vt, true);
+}
+
+}  // namespace areaflag::platform
