@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "areastore/area_sites.h"
+#include "console/console.h"
 #include "console/run_end.h"
 
 namespace areaflag {
@@ -60,18 +61,21 @@ void OpenAreaFile(AreaStore& store) {
     const Text path = DataFilePath(store.BasePath != nullptr ? *store.BasePath : Text());
     // The store holds one data file; a second open without a close replaces the first.
     CloseAreaFile(store);
+    FlushScreen();
     store.AreaFile = OpenWithFallBack(path);
 }
 
 void CloseAreaFile(AreaStore& store) {
     if (store.AreaFile == NoFile)
         return;
+    FlushScreen();
     platform::CloseFile(store.AreaFile);
     store.AreaFile = NoFile;
 }
 
 std::int32_t CountAreas(AreaStore& store) {
     RequireOpenFile(store, AreaStorePosition::CountWithoutFile);
+    FlushScreen();
     const platform::FileLength length = platform::LengthOf(store.AreaFile);
     if (length.refusal != Refusal::None) {
         RaiseRefusal(length.refusal, Site(AreaStorePosition::TakeFileLength));
@@ -85,6 +89,7 @@ void ReadRecord(AreaStore& store, std::int16_t n) {
     if (n < 1)
         return;
     RequireOpenFile(store, AreaStorePosition::ReadWithoutFile);
+    FlushScreen();
     unsigned char* buffer = store.AreaBuffer.bytes.data();
     const platform::Transfer read =
         platform::ReadAt(store.AreaFile, RecordOffset(n), buffer, AreaRecordSize);
@@ -99,6 +104,7 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
     if (n < 1)
         return;
     RequireOpenFile(store, AreaStorePosition::WriteWithoutFile);
+    FlushScreen();
     const platform::Transfer written = platform::WriteAt(
         store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (written.refusal != Refusal::None) {
