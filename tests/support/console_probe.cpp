@@ -1,0 +1,101 @@
+// A test program that starts the console as areaflag does and then carries out the
+// console operations named on its command line, one argument each:
+//   clear             ClearScreen
+//   text:ABC          PrintText of "ABC"
+//   hex:01FF0D        PrintText of the bytes written in hexadecimal
+//   rep:81:x          PrintText of 81 times "x"
+//   col:70            blanks printed up to column 70 of the current row
+//   number:-7         PrintNumber
+//   endline           EndLine
+//   run:COPY a b      RunCommand
+//   status            prints what the last command did: "exit N" or "signal N"
+//   fail:53[:LOC]     RaiseFailure with the number (and location, default 0)
+//   sleep:500         flushes the screen, then waits that many milliseconds
+//   end[:STATUS]      NormalEnd (with the exit status)
+// After the last one it ends through NormalEnd.
+#include <time.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+
+namespace {
+
+using areaflag::Text;
+
+Text FromHex(const std::string& hex) {
+    Text bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+void SleepMilliseconds(long ms) {
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+areaflag::CommandOutcome lastCommand;
+
+void Carry(const std::string& op) {
+    using namespace areaflag;
+    const std::size_t colon = op.find(':');
+    const std::string verb = op.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? "" : op.substr(colon + 1);
+    if (verb == "clear") {
+        ClearScreen();
+    } else if (verb == "text") {
+        PrintText(arg);
+    } else if (verb == "hex") {
+        PrintText(FromHex(arg));
+    } else if (verb == "rep") {
+        const std::size_t sep = arg.find(':');
+        PrintText(Text(std::stoul(arg.substr(0, sep)), arg.at(sep + 1)));
+    } else if (verb == "col") {
+        const int target = std::stoi(arg);
+        const int now = TheConsole().cursorColumn;
+        if (target > now)
+            PrintText(Text(static_cast<std::size_t>(target - now), ' '));
+    } else if (verb == "number") {
+        PrintNumber(std::stoi(arg));
+    } else if (verb == "endline") {
+        EndLine();
+    } else if (verb == "run") {
+        lastCommand = RunCommand(arg, FailureSite{MainModule, 7});
+    } else if (verb == "status") {
+        PrintText(lastCommand.exited ? "exit " + std::to_string(lastCommand.exitStatus)
+                                     : "signal " + std::to_string(lastCommand.signalNumber));
+    } else if (verb == "fail") {
+        const std::size_t sep = arg.find(':');
+        const unsigned long location =
+            sep == std::string::npos ? 0 : std::stoul(arg.substr(sep + 1));
+        RaiseFailure(std::stoi(arg.substr(0, sep)),
+                     FailureSite{static_cast<std::uint16_t>(location >> 16),
+                                 static_cast<std::uint16_t>(location & 0xFFFF)});
+    } else if (verb == "sleep") {
+        FlushScreen();
+        SleepMilliseconds(std::stol(arg));
+    } else if (verb == "end") {
+        NormalEnd(arg.empty() ? ExitComplete : std::stoi(arg));
+    } else {
+        PrintText("unknown probe operation: " + op);
+        NormalEnd(99);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        areaflag::StartUp();
+        for (int i = 1; i < argc; ++i)
+            Carry(argv[i]);
+        areaflag::NormalEnd();
+    } catch (const areaflag::RunEnded& end) {
+        return end.exitStatus;
+    }
+}
