@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/text.h"
+
+namespace areaflag {
+
+// What the configuration file gives a run.
+struct RunConfig {
+    Text BasePath;  // line 1 exactly as read
+    Text SwitchWord;
+    std::int16_t SwitchOn = 0;
+    std::int16_t FirstArea = 0;
+    std::int16_t LastArea = 0;
+};
+
+// Takes the file name from the command tail, reads the four lines, checks line 2 and
+// converts lines 3 and 4. Ends the run itself (message or failure) when it cannot.
+RunConfig ReadRunConfig(const Text& commandTail);
+
+// The end of a run after one of the program's own checks: the message as one line.
+[[noreturn]] void EndWithMessage(const Text& message);
+
+}  // namespace areaflag
