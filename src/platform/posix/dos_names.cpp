@@ -1,0 +1,218 @@
+#include "platform/posix/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/posix/refusal_from_errno.h"
+
+namespace areaflag::platform::posix {
+
+namespace {
+
+// A DOS-style name taken apart: the host directory it starts from ("" for the working
+// directory) and its non-empty components.
+struct NameParts {
+    Refusal refusal = Refusal::None;
+    std::string base;
+    std::vector<std::string> components;
+    bool namesDirectory = false;  // the name ends in a separator, or is a drive or root alone
+};
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// `dir` is "" for the working directory.
+std::string Join(const std::string& dir, const std::string& component) {
+    if (dir.empty())
+        return component;
+    if (dir.back() == '/')
+        return dir + component;
+    return dir + '/' + component;
+}
+
+std::string AsHostDirectory(const std::string& dir) {
+    return dir.empty() ? std::string(".") : dir;
+}
+
+NameParts SplitName(const std::string& dosName) {
+    NameParts parts;
+    if (dosName.find_first_of(std::string("*?\0", 3)) != std::string::npos) {
+        parts.refusal = Refusal::BadFileName;
+        return parts;
+    }
+    std::size_t pos = 0;
+    if (dosName.size() >= 2 && dosName[1] == ':' && IsAsciiLetter(dosName[0])) {
+        std::string variable = "AREAFLAG_DRIVE_";
+        variable += static_cast<char>(AsciiLower(dosName[0]) - 'a' + 'A');
+        const char* mapped = std::getenv(variable.c_str());
+        if (mapped == nullptr || *mapped == '\0') {
+            parts.refusal = Refusal::DriveInvalid;
+            return parts;
+        }
+        parts.base = mapped;
+        pos = 2;
+    } else if (!dosName.empty() && IsSeparator(dosName[0])) {
+        parts.base = "/";
+    }
+    std::string component;
+    for (; pos < dosName.size(); ++pos) {
+        if (IsSeparator(dosName[pos])) {
+            if (!component.empty())
+                parts.components.push_back(std::move(component));
+            component.clear();
+        } else {
+            component += dosName[pos];
+        }
+    }
+    if (!component.empty())
+        parts.components.push_back(std::move(component));
+    parts.namesDirectory =
+        parts.components.empty() || (!dosName.empty() && IsSeparator(dosName.back()));
+    return parts;
+}
+
+struct Entry {
+    Refusal refusal = Refusal::None;
+    bool found = false;
+    std::string path;
+};
+
+// Finds `component` in directory `dir`: by its exact name, else the lowest entry in byte
+// order whose name differs only in the case of ASCII letters.
+Entry FindEntry(const std::string& dir, const std::string& component) {
+    Entry entry;
+    entry.path = Join(dir, component);
+    struct stat info {};
+    if (::lstat(entry.path.c_str(), &info) == 0) {
+        entry.found = true;
+        return entry;
+    }
+    if (errno != ENOENT) {
+        entry.refusal = RefusalFromErrno(errno);
+        return entry;
+    }
+    DIR* listing = ::opendir(AsHostDirectory(dir).c_str());
+    if (listing == nullptr) {
+        // A directory that can be searched but not listed: only exact names are found.
+        if (errno == ENOENT || errno == ENOTDIR)
+            entry.refusal = Refusal::PathNotFound;
+        return entry;
+    }
+    std::string best;
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (SameLetters(name, component) && (best.empty() || name < best))
+            best = name;
+    }
+    ::closedir(listing);
+    if (!best.empty()) {
+        entry.found = true;
+        entry.path = Join(dir, best);
+    }
+    return entry;
+}
+
+}  // namespace
+
+ResolvedName LiteralHostPath(const std::string& dosName) {
+    ResolvedName literal;
+    const NameParts parts = SplitName(dosName);
+    literal.refusal = parts.refusal;
+    if (parts.refusal != Refusal::None)
+        return literal;
+    literal.hostPath = parts.base;
+    for (const std::string& component : parts.components)
+        literal.hostPath = Join(literal.hostPath, component);
+    if (parts.namesDirectory && !parts.components.empty())
+        literal.hostPath += '/';
+    return literal;
+}
+
+ResolvedName ResolveDosName(const std::string& dosName) {
+    ResolvedName resolved;
+    const NameParts parts = SplitName(dosName);
+    if (parts.refusal != Refusal::None) {
+        resolved.refusal = parts.refusal;
+        return resolved;
+    }
+    if (!parts.base.empty() && !IsDirectory(parts.base)) {
+        // A drive mapped to nothing usable; the root always exists.
+        resolved.refusal = Refusal::DriveInvalid;
+        resolved.hostPath = parts.base;
+        return resolved;
+    }
+    if (dosName.empty()) {
+        resolved.refusal = Refusal::FileNotFound;
+        return resolved;
+    }
+    std::string dir = parts.base;
+    const std::size_t count = parts.components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& component = parts.components[i];
+        const bool last = i + 1 == count && !parts.namesDirectory;
+        if (component == ".")
+            continue;
+        if (component == "..") {
+            dir = Join(dir, component);
+            continue;
+        }
+        const Entry entry = FindEntry(dir, component);
+        if (entry.refusal != Refusal::None) {
+            resolved.refusal = entry.refusal;
+            resolved.hostPath = entry.path;
+            return resolved;
+        }
+        if (!entry.found) {
+            resolved.refusal = last ? Refusal::FileNotFound : Refusal::PathNotFound;
+            resolved.hostPath = entry.path;
+            return resolved;
+        }
+        if (last) {
+            resolved.hostPath = entry.path;
+            resolved.exists = true;
+            return resolved;
+        }
+        if (!IsDirectory(entry.path)) {
+            resolved.refusal = Refusal::PathNotFound;
+            resolved.hostPath = entry.path;
+            return resolved;
+        }
+        dir = entry.path;
+    }
+    // The name ends in a directory: the drive, the root, ".", ".." or a trailing separator.
+    resolved.hostPath = AsHostDirectory(dir);
+    resolved.exists = true;
+    return resolved;
+}
+
+}  // namespace areaflag::platform::posix

@@ -1,0 +1,256 @@
+// The platform's table of open files and the file operations on it.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "platform/posix/dos_names.h"
+#include "platform/posix/refusal_from_errno.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+using posix::RefusalFromErrno;
+
+struct OpenEntry {
+    int fd = -1;  // -1: the slot is free
+    Access access = Access::ReadOnly;
+};
+
+// Every file the platform has open, indexed by FileId; the platform's one piece of
+// process state, so that the end of a run can close whatever is still open.
+std::vector<OpenEntry>& OpenFiles() {
+    static std::vector<OpenEntry> table;
+    return table;
+}
+
+OpenEntry* Lookup(FileId file) {
+    std::vector<OpenEntry>& table = OpenFiles();
+    if (file < 0 || static_cast<std::size_t>(file) >= table.size() || table[file].fd < 0)
+        return nullptr;
+    return &table[file];
+}
+
+FileId Remember(int fd, Access access) {
+    std::vector<OpenEntry>& table = OpenFiles();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].fd < 0) {
+            table[i] = OpenEntry{fd, access};
+            return static_cast<FileId>(i);
+        }
+    }
+    table.push_back(OpenEntry{fd, access});
+    return static_cast<FileId>(table.size() - 1);
+}
+
+int OpenFlags(Access access) {
+    switch (access) {
+        case Access::ReadWrite:
+            return O_RDWR;
+        case Access::WriteOnly:
+            return O_WRONLY;
+        case Access::ReadOnly:
+            break;
+    }
+    return O_RDONLY;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+struct HostOpen {
+    int fd = -1;
+    int err = 0;
+};
+
+// Opens without blocking on a FIFO or a device and without taking a controlling
+// terminal; only a regular file is kept, and it is then switched to blocking transfers.
+HostOpen OpenRegular(const std::string& hostPath, Access access) {
+    HostOpen opened;
+    opened.fd = ::open(hostPath.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (opened.fd < 0) {
+        opened.err = errno;
+        // A FIFO without a reader or a socket answers ENXIO: it is there, but no file.
+        if (opened.err == ENXIO && Exists(hostPath) && !IsRegularFile(hostPath))
+            opened.err = EISDIR;
+        return opened;
+    }
+    struct stat info {};
+    if (::fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(opened.fd, F_SETFL, 0) != 0) {
+        ::close(opened.fd);
+        opened.fd = -1;
+        opened.err = EISDIR;  // sorted as AccessDenied, like a directory
+    }
+    return opened;
+}
+
+}  // namespace
+
+FileOpen OpenFile(const std::string& name, Access access) {
+    FileOpen result;
+    // The name as written first: when it exists exactly, that is what the resolver finds.
+    const posix::ResolvedName literal = posix::LiteralHostPath(name);
+    if (literal.refusal != Refusal::None) {
+        result.refusal = literal.refusal;
+        return result;
+    }
+    HostOpen opened = OpenRegular(literal.hostPath, access);
+    if (opened.fd < 0 && (opened.err == ENOENT || opened.err == ENOTDIR)) {
+        const posix::ResolvedName resolved = posix::ResolveDosName(name);
+        if (resolved.refusal != Refusal::None) {
+            result.refusal = resolved.refusal;
+            return result;
+        }
+        opened = OpenRegular(resolved.hostPath, access);
+    }
+    if (opened.fd < 0) {
+        result.refusal = RefusalFromErrno(opened.err);
+        return result;
+    }
+    result.file = Remember(opened.fd, access);
+    return result;
+}
+
+Refusal CreateEmptyFile(const std::string& name) {
+    const posix::ResolvedName resolved = posix::ResolveDosName(name);
+    if (resolved.refusal == Refusal::None)
+        return Refusal::None;  // it exists (in some case of its letters) already
+    if (resolved.refusal != Refusal::FileNotFound)
+        return resolved.refusal;
+    const int fd =
+        ::open(resolved.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return errno == EEXIST ? Refusal::None : RefusalFromErrno(errno);
+    ::close(fd);
+    return Refusal::None;
+}
+
+FileLength LengthOf(FileId file) {
+    FileLength length;
+    const OpenEntry* entry = Lookup(file);
+    if (entry == nullptr) {
+        length.refusal = Refusal::Other;
+        return length;
+    }
+    struct stat info {};
+    if (::fstat(entry->fd, &info) != 0) {
+        length.refusal = RefusalFromErrno(errno);
+        return length;
+    }
+    length.bytes = static_cast<std::int64_t>(info.st_size);
+    return length;
+}
+
+namespace {
+
+// Largest file offset the system can address, and the largest single transfer.
+constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
+constexpr std::size_t kMaxChunk = static_cast<std::size_t>(SSIZE_MAX);
+
+bool OffsetFits(std::uint64_t offset, std::size_t count) {
+    return offset <= kMaxOffset && count <= kMaxOffset - offset;
+}
+
+}  // namespace
+
+Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::size_t count) {
+    Transfer transfer;
+    const OpenEntry* entry = Lookup(file);
+    if (entry == nullptr) {
+        transfer.refusal = Refusal::Other;
+        return transfer;
+    }
+    if (entry->access == Access::WriteOnly) {
+        transfer.refusal = Refusal::AccessDenied;
+        return transfer;
+    }
+    if (!OffsetFits(offset, count)) {
+        transfer.refusal = Refusal::ReadWriteFault;
+        return transfer;
+    }
+    while (transfer.bytes < count) {
+        const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
+        const ssize_t got = ::pread(entry->fd, into + transfer.bytes, chunk,
+                                    static_cast<off_t>(offset + transfer.bytes));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            transfer.refusal = RefusalFromErrno(errno);
+            return transfer;
+        }
+        if (got == 0)
+            break;  // the end of the file
+        transfer.bytes += static_cast<std::size_t>(got);
+    }
+    return transfer;
+}
+
+Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, std::size_t count) {
+    Transfer transfer;
+    const OpenEntry* entry = Lookup(file);
+    if (entry == nullptr) {
+        transfer.refusal = Refusal::Other;
+        return transfer;
+    }
+    if (entry->access == Access::ReadOnly) {
+        transfer.refusal = Refusal::AccessDenied;
+        return transfer;
+    }
+    if (!OffsetFits(offset, count)) {
+        transfer.refusal = Refusal::DiskFull;
+        return transfer;
+    }
+    while (transfer.bytes < count) {
+        const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
+        const ssize_t put = ::pwrite(entry->fd, from + transfer.bytes, chunk,
+                                     static_cast<off_t>(offset + transfer.bytes));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            transfer.refusal = RefusalFromErrno(errno);
+            return transfer;
+        }
+        if (put == 0) {
+            // No progress and no reason given: the medium takes no more.
+            transfer.refusal = Refusal::DiskFull;
+            return transfer;
+        }
+        transfer.bytes += static_cast<std::size_t>(put);
+    }
+    return transfer;
+}
+
+void CloseFile(FileId file) {
+    OpenEntry* entry = Lookup(file);
+    if (entry == nullptr)
+        return;
+    ::close(entry->fd);  // a refused close is ignored; the descriptor is gone either way
+    entry->fd = -1;
+}
+
+void CloseAllFiles() {
+    for (OpenEntry& entry : OpenFiles()) {
+        if (entry.fd >= 0) {
+            ::close(entry.fd);
+            entry.fd = -1;
+        }
+    }
+}
+
+}  // namespace areaflag::platform
