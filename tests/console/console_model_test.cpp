@@ -1,0 +1,258 @@
+// The console model in-process: the display is not set up, so every operation works on
+// the model alone and the cells and cursor can be read back directly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/run_end.h"
+
+namespace areaflag {
+namespace {
+
+class ConsoleModel : public ::testing::Test {
+  protected:
+    void SetUp() override { TheConsole() = FreshConsole(80, 25); }
+    void TearDown() override { TheConsole() = FreshConsole(80, 25); }
+
+    static std::string Row(int row) {
+        const ConsoleState& con = TheConsole();
+        std::string text;
+        for (int column = 1; column <= con.columns; ++column) {
+            text += static_cast<char>(CellAt(column, row).byte);
+        }
+        return text;
+    }
+    static std::string RowTrimmed(int row) {
+        std::string text = Row(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    static const Cell& CellAt(int column, int row) {
+        const ConsoleState& con = TheConsole();
+        return con.cells[static_cast<std::size_t>(row - 1) * con.columns + (column - 1)];
+    }
+    static void ExpectCursor(int column, int row) {
+        EXPECT_EQ(TheConsole().cursorColumn, column);
+        EXPECT_EQ(TheConsole().cursorRow, row);
+    }
+    static void MoveToColumn(int column) { PrintText(std::string(column - 1, ' ')); }
+};
+
+TEST(NumberTextTest, SignDigitsAndOneTrailingBlank) {
+    struct Case {
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, " 0 "},         {5, " 5 "},          {-1, "-1 "},      {-7, "-7 "},
+        {32767, " 32767 "}, {-32768, "-32768 "}, {1000, " 1000 "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumberText(c.number), c.text) << c.number;
+    }
+}
+
+TEST_F(ConsoleModel, EmptyTextChangesNothing) {
+    PrintText("abc");
+    const std::vector<Cell> before = TheConsole().cells;
+    PrintText("");
+    ExpectCursor(4, 1);
+    EXPECT_EQ(TheConsole().cells.size(), before.size());
+    EXPECT_EQ(RowTrimmed(1), "abc");
+}
+
+TEST_F(ConsoleModel, FittingRuleKeepsATextThatFitsOnOneRow) {
+    struct Case {
+        int startColumn;
+        std::size_t length;
+        const char* startsOn;  // where the first character lands: "row,column"
+        int cursorColumn;
+        int cursorRow;
+    };
+    const Case cases[] = {
+        {70, 20, "2,1", 21, 2},   // would cross the edge: line end first
+        {70, 11, "1,70", 1, 2},   // ends exactly in the last column: stays, cursor wraps
+        {70, 81, "1,70", 71, 2},  // wider than the window: written from the cursor on, wraps
+        {1, 80, "1,1", 1, 2},     // a whole row
+        {80, 1, "1,80", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.startColumn) + "+" + std::to_string(c.length));
+        TheConsole() = FreshConsole(80, 25);
+        MoveToColumn(c.startColumn);
+        PrintText(std::string(c.length, 'x'));
+        const int row = c.startsOn[0] - '0';
+        const int column = std::stoi(c.startsOn + 2);
+        EXPECT_EQ(CellAt(column, row).byte, 'x');
+        if (column > 1) {
+            EXPECT_EQ(CellAt(column - 1, row).byte, ' ');
+        }
+        ExpectCursor(c.cursorColumn, c.cursorRow);
+    }
+}
+
+TEST_F(ConsoleModel, WideTextWrapsOntoTheNextRow) {
+    MoveToColumn(70);
+    PrintText(std::string(81, 'x'));
+    EXPECT_EQ(Row(1), std::string(69, ' ') + std::string(11, 'x'));
+    EXPECT_EQ(RowTrimmed(2), std::string(70, 'x'));
+}
+
+TEST_F(ConsoleModel, PrintNumberFollowsTheFittingRule) {
+    MoveToColumn(75);
+    PrintNumber(32767);  // seven characters from column 75 would end in column 81
+    EXPECT_EQ(RowTrimmed(1), "");
+    EXPECT_EQ(Row(2).substr(0, 7), " 32767 ");
+    ExpectCursor(8, 2);
+}
+
+TEST_F(ConsoleModel, EndLineAlwaysMovesDownARow) {
+    PrintText("Backing up FAREA.DAT to FAREA.001");
+    EndLine();
+    EndLine();
+    EndLine();
+    EXPECT_EQ(RowTrimmed(2), "");
+    EXPECT_EQ(RowTrimmed(3), "");
+    ExpectCursor(1, 4);
+
+    // A text that filled its row already stands on the next one: EndLine leaves it empty.
+    TheConsole() = FreshConsole(80, 25);
+    PrintText(std::string(80, 'x'));
+    EndLine();
+    EXPECT_EQ(RowTrimmed(2), "");
+    ExpectCursor(1, 3);
+}
+
+TEST_F(ConsoleModel, BelowTheBottomRowTheWindowScrolls) {
+    for (int line = 1; line <= 25; ++line) {
+        PrintText("Line " + std::to_string(line));
+        EndLine();
+    }
+    EXPECT_EQ(RowTrimmed(1), "Line 2");
+    EXPECT_EQ(RowTrimmed(24), "Line 25");
+    EXPECT_EQ(RowTrimmed(25), "");
+    ExpectCursor(1, 25);
+
+    // The bottom row is blanked in the colour in force.
+    TheConsole().TextColour = 0x1E;
+    PrintText(std::string(81, 'y'));
+    EXPECT_EQ(RowTrimmed(24), std::string(80, 'y'));
+    EXPECT_EQ(RowTrimmed(25), "y");
+    EXPECT_EQ(CellAt(2, 25).colour, 0x1E);
+    EXPECT_EQ(CellAt(2, 25).byte, ' ');
+    EXPECT_EQ(RowTrimmed(23), "Line 25");
+}
+
+TEST_F(ConsoleModel, ClearScreenBlanksEveryCellAndHomesTheCursor) {
+    PrintText("abc");
+    EndLine();
+    TheConsole().TextColour = 0x4F;
+    ClearScreen();
+    for (const Cell& cell : TheConsole().cells) {
+        ASSERT_EQ(cell.byte, ' ');
+        ASSERT_EQ(cell.colour, 0x4F);
+    }
+    ExpectCursor(1, 1);
+}
+
+TEST_F(ConsoleModel, EveryByteIsAnOrdinaryCharacter) {
+    const std::string bytes("\r\n\t\a\0\x1b\xff", 7);
+    PrintText(bytes);
+    EXPECT_EQ(Row(1).substr(0, 7), bytes);
+    ExpectCursor(8, 1);
+}
+
+TEST_F(ConsoleModel, FailureReportFollowsAnEmptyRowAndHasNoLineEnd) {
+    struct Case {
+        int number;
+        FailureSite site;
+        const char* report;
+    };
+    const Case cases[] = {
+        {53, FailureSite{MainModule, 12}, "Error 53 at pgm-ctr: 12"},
+        {5, FailureSite{MainModule, 0}, "Error 5"},
+        {61, FailureSite{AreaStoreModule, 4}, "Error 61 at pgm-ctr: 65540"},
+        {255, FailureSite{0xFFFF, 0xFFFF}, "Error 255 at pgm-ctr: 4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        TheConsole() = FreshConsole(80, 25);
+        PrintText("Processing File Area # 5 ");
+        EndLine();
+        TheConsole().TextColour = 0x1E;
+        try {
+            RaiseFailure(c.number, c.site);
+            ADD_FAILURE() << "RaiseFailure returned";
+        } catch (const RunEnded& end) {
+            EXPECT_EQ(end.exitStatus, c.number);
+            EXPECT_EQ(end.failureNumber, c.number);
+            EXPECT_EQ(end.failureLocation, FailureLocation(c.site));
+        }
+        EXPECT_EQ(RowTrimmed(2), "");
+        EXPECT_EQ(RowTrimmed(3), c.report);
+        EXPECT_EQ(CellAt(1, 3).colour, 7);
+        ExpectCursor(static_cast<int>(std::string(c.report).size()) + 1, 3);
+    }
+}
+
+TEST_F(ConsoleModel, ReportIsNotMovedByTheFittingRule) {
+    MoveToColumn(60);
+    PrintText("x");
+    EXPECT_THROW(RaiseFailure(53, FailureSite{MainModule, 1}), RunEnded);
+    // EndLine first, then written from column 1 even though the row had room.
+    EXPECT_EQ(RowTrimmed(2), "Error 53 at pgm-ctr: 1");
+}
+
+TEST_F(ConsoleModel, NormalEndCarriesItsExitStatus) {
+    for (const int status : {ExitComplete, ExitCheckMessage}) {
+        try {
+            NormalEnd(status);
+            ADD_FAILURE() << "NormalEnd returned";
+        } catch (const RunEnded& end) {
+            EXPECT_EQ(end.exitStatus, status);
+            EXPECT_EQ(end.failureNumber, 0);
+            EXPECT_EQ(end.failureLocation, 0u);
+        }
+    }
+}
+
+TEST(RefusalTableTest, EachKindHasItsFailureNumber) {
+    using platform::Refusal;
+    const std::pair<Refusal, int> table[] = {
+        {Refusal::FileNotFound, 53},
+        {Refusal::PathNotFound, 76},
+        {Refusal::TooManyOpenFiles, 67},
+        {Refusal::AccessDenied, 75},
+        {Refusal::SharingViolation, 70},
+        {Refusal::WriteProtected, 70},
+        {Refusal::DriveNotReady, 71},
+        {Refusal::DriveInvalid, 68},
+        {Refusal::ReadWriteFault, 72},
+        {Refusal::GeneralFailure, 57},
+        {Refusal::NotSameDevice, 74},
+        {Refusal::InsufficientMemory, 7},
+        {Refusal::BadEnvironment, 241},
+        {Refusal::PrinterOutOfPaper, 27},
+        {Refusal::BadFileName, 64},
+        {Refusal::DiskFull, 61},
+        {Refusal::Other, 51},
+    };
+    for (const auto& [refusal, number] : table) {
+        EXPECT_EQ(FailureNumberFor(refusal), number) << static_cast<int>(refusal);
+    }
+}
+
+TEST_F(ConsoleModel, RaiseRefusalReportsTheNumberOfTheKind) {
+    try {
+        RaiseRefusal(platform::Refusal::PathNotFound, FailureSite{AreaStoreModule, 2});
+        ADD_FAILURE() << "RaiseRefusal returned";
+    } catch (const RunEnded& end) {
+        EXPECT_EQ(end.exitStatus, 76);
+        EXPECT_EQ(end.failureLocation, 65538u);
+    }
+    EXPECT_EQ(RowTrimmed(2), "Error 76 at pgm-ctr: 65538");
+}
+
+}  // namespace
+}  // namespace areaflag
