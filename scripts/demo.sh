@@ -25,5 +25,5 @@ AREAFLAG_DRIVE_C="$demo" COMSPEC="$top/build/tools/cmd/areaflag-cmd" \
 echo
 echo "areaflag ended with exit status $status. What changed in C:\\BBS\\MWORK\\FAREA.DAT"
 echo "(FAREA.001 is the backup made before the first record changed):"
-build/tools/sample/areaflag-sample compare "$demo/BBS/MWORK/FAREA.001" "$demo/BBS/MWORK/FAREA.DAT"
+build/tools/sample/areaflag-sample compare "$demo/BBS/MWORK/farea.001" "$demo/BBS/MWORK/FAREA.DAT"
 exit "$status"

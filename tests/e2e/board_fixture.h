@@ -1,0 +1,115 @@
+#pragma once
+
+// A board directory for whole runs of areaflag: C: maps to a fresh temporary directory,
+// C:\BBS\MWORK\FAREA.DAT holds records of seeded random bytes, COMSPEC names the built
+// areaflag-cmd, and areaflag runs in an 80 x 25 pseudo-terminal read by libvterm.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/terminal_session.h"
+
+namespace areaflag::testing {
+
+constexpr std::size_t RecordBytes = 4096;
+constexpr std::size_t FlagsAt = 1262;
+constexpr unsigned char Bit4 = 0x10;
+
+// Records of random bytes: every field, fill byte and spare bit is something other than
+// what a clean record would hold, so any byte the run should not touch shows up.
+inline std::string RandomRecords(int count, std::uint32_t seed = 20261222) {
+    std::mt19937 random(seed);
+    std::string bytes(static_cast<std::size_t>(count) * RecordBytes, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// The data file as it must be after a run over `first`..`last` with the switch `on`.
+inline std::string WithBit4(std::string bytes, int first, int last, bool on) {
+    for (int area = first; area <= last; ++area) {
+        char& flags = bytes[static_cast<std::size_t>(area - 1) * RecordBytes + FlagsAt];
+        flags = static_cast<char>(on ? (flags | Bit4) : (flags & ~Bit4));
+    }
+    return bytes;
+}
+
+// Lines joined with CR LF after each, as the board's tools write them.
+inline std::string ConfigText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+struct RunOutcome {
+    ExitResult exit;
+    std::vector<std::string> rows;
+    int cursorColumn = 0;
+    int cursorRow = 0;
+    bool cursorVisible = false;
+    std::string raw;
+};
+
+class BoardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::chmod(dir_.path().c_str(), 0755);
+        board_ = dir_.File("BBS");
+        mwork_ = board_ + "/MWORK";
+        dataFile_ = mwork_ + "/FAREA.DAT";
+        backupFile_ = mwork_ + "/farea.001";
+        ::mkdir(board_.c_str(), 0755);
+        ::mkdir(mwork_.c_str(), 0755);
+    }
+
+    void WriteData(const std::string& bytes) { WriteFile(dataFile_, bytes); }
+    std::string Data() const { return ReadWholeFile(dataFile_).value_or("<missing>"); }
+    std::optional<std::string> Backup() const { return ReadWholeFile(backupFile_); }
+
+    SessionOptions Options(const std::string& configBytes) {
+        WriteFile(dir_.File("RUN.CFG"), configBytes);
+        SessionOptions options;
+        options.argv = {AREAFLAG_BIN, "C:\\RUN.CFG"};
+        options.environment["AREAFLAG_DRIVE_C"] = dir_.path();
+        options.environment["COMSPEC"] = std::string(AREAFLAG_CMD_BIN);
+        options.environment["TERM"] = "xterm";
+        options.environment["LANG"] = "C.UTF-8";
+        options.environment["LC_ALL"] = std::nullopt;
+        return options;
+    }
+
+    static RunOutcome Run(SessionOptions options) {
+        TerminalSession session(std::move(options));
+        RunOutcome outcome;
+        if (!session.Start())
+            return outcome;
+        outcome.exit = session.Wait();
+        outcome.rows = session.Rows();
+        outcome.cursorColumn = session.CursorColumn();
+        outcome.cursorRow = session.CursorRow();
+        outcome.cursorVisible = session.CursorVisible();
+        outcome.raw = session.RawOutput();
+        return outcome;
+    }
+
+    RunOutcome RunConfig(const std::string& configBytes) { return Run(Options(configBytes)); }
+
+    TempDir dir_;
+    std::string board_, mwork_, dataFile_, backupFile_;
+};
+
+// The rows of the screen from the first on, with the empty rows at the bottom left out.
+inline std::vector<std::string> UsedRows(const RunOutcome& outcome) {
+    std::vector<std::string> rows = outcome.rows;
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+}  // namespace areaflag::testing
