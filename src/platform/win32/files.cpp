@@ -1,0 +1,167 @@
+// Files on Win32: CreateFileA in shared mode (deny none), one access mode per open; the
+// fall-back from read-write to write-only to read-only is the area store's. Reads and
+// writes are positioned through the offset of an OVERLAPPED on a synchronous handle.
+#include "platform/files.h"
+
+#include "platform/win32/file_names.h"
+#include "platform/win32/file_table.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/windows_api.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// One ReadFile or WriteFile moves at most this much; larger counts are taken in turns.
+constexpr std::size_t kLargestTransfer = 1u << 30;
+
+DWORD DesiredAccess(Access access) {
+    switch (access) {
+        case Access::ReadWrite:
+            return GENERIC_READ | GENERIC_WRITE;
+        case Access::WriteOnly:
+            return GENERIC_WRITE;
+        case Access::ReadOnly:
+            break;
+    }
+    return GENERIC_READ;
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+DWORD TransferSize(std::size_t left) {
+    return static_cast<DWORD>(left < kLargestTransfer ? left : kLargestTransfer);
+}
+
+bool IsDiskFull(DWORD code) {
+    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+}
+
+}  // namespace
+
+FileOpen OpenFile(const std::string& name, Access access) {
+    FileOpen result;
+    if (IsBadFileName(name)) {
+        result.refusal = Refusal::BadFileName;
+        return result;
+    }
+    // A directory cannot be opened this way (that needs FILE_FLAG_BACKUP_SEMANTICS): the
+    // system refuses it as access denied.
+    const HANDLE handle = ::CreateFileA(name.c_str(), DesiredAccess(access), kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result.refusal = LastRefusal();
+        return result;
+    }
+    // Devices (CON, NUL, COM1, pipes) are no data files.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        result.refusal = Refusal::AccessDenied;
+        return result;
+    }
+    result.file = AddToFileTable(handle);
+    return result;
+}
+
+Refusal CreateEmptyFile(const std::string& name) {
+    if (IsBadFileName(name))
+        return Refusal::BadFileName;
+    const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Made by someone else in the meantime: it exists now, which is what was wanted.
+        if (::GetLastError() == ERROR_FILE_EXISTS)
+            return Refusal::None;
+        return LastRefusal();
+    }
+    ::CloseHandle(handle);
+    return Refusal::None;
+}
+
+FileLength LengthOf(FileId file) {
+    FileLength result;
+    const HANDLE handle = HandleOf(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result.refusal = RefusalOfSystemError(ERROR_INVALID_HANDLE);
+        return result;
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size)) {
+        result.refusal = LastRefusal();
+        return result;
+    }
+    result.bytes = size.QuadPart;
+    return result;
+}
+
+Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::size_t count) {
+    Transfer result;
+    const HANDLE handle = HandleOf(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result.refusal = RefusalOfSystemError(ERROR_INVALID_HANDLE);
+        return result;
+    }
+    while (result.bytes < count) {
+        OVERLAPPED at = At(offset + result.bytes);
+        DWORD got = 0;
+        if (!::ReadFile(handle, into + result.bytes, TransferSize(count - result.bytes), &got,
+                        &at)) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_HANDLE_EOF)
+                break;  // the offset lies at or behind the end
+            result.refusal = RefusalOfSystemError(code);
+            return result;
+        }
+        if (got == 0)
+            break;
+        result.bytes += got;
+    }
+    return result;
+}
+
+Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, std::size_t count) {
+    Transfer result;
+    const HANDLE handle = HandleOf(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result.refusal = RefusalOfSystemError(ERROR_INVALID_HANDLE);
+        return result;
+    }
+    while (result.bytes < count) {
+        OVERLAPPED at = At(offset + result.bytes);
+        DWORD put = 0;
+        if (!::WriteFile(handle, from + result.bytes, TransferSize(count - result.bytes), &put,
+                         &at)) {
+            const DWORD code = ::GetLastError();
+            result.bytes += put;
+            result.refusal = IsDiskFull(code) ? Refusal::DiskFull : RefusalOfSystemError(code);
+            return result;
+        }
+        if (put == 0) {
+            // The system takes nothing more and says nothing: there is no room.
+            result.refusal = Refusal::DiskFull;
+            return result;
+        }
+        result.bytes += put;
+    }
+    return result;
+}
+
+void CloseFile(FileId file) {
+    const HANDLE handle = RemoveFromFileTable(file);
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+}
+
+void CloseAllFiles() {
+    for (FileId file = 0; file < FileTableSize(); ++file)
+        CloseFile(file);
+}
+
+}  // namespace areaflag::platform

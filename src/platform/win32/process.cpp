@@ -1,0 +1,70 @@
+// The command tail, the environment, the start-up memory test and the start-up message.
+#include "platform/process.h"
+
+#include <cstring>
+
+#include "platform/win32/command_line.h"
+#include "platform/win32/windows_api.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+// What a run holds at most at one time: the screen model of a large console (two bytes a
+// cell), the record buffer, and room for the texts of the configuration and of the
+// commands built from it. Rounded up generously; it is still well under a MiB.
+constexpr std::size_t kRunMemory = 512 * 1024;
+
+}  // namespace
+
+std::string CommandTail(int, char**) {
+    // The C runtime's argv has lost the blanks and quotes as they were typed; the system's
+    // own command line still has them.
+    const char* line = ::GetCommandLineA();
+    return TailAfterProgramName(line != nullptr ? line : "");
+}
+
+bool FindEnvironment(const std::string& name, std::string& value) {
+    char* block = ::GetEnvironmentStringsA();
+    if (block == nullptr)
+        return false;
+    bool found = false;
+    // The block is a row of "NAME=VALUE" entries, each closed by a NUL, with an empty
+    // entry at the end. Names are compared byte for byte, letters included.
+    for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
+        if (std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=') {
+            value = entry + name.size() + 1;
+            found = true;
+            break;
+        }
+    }
+    ::FreeEnvironmentStringsA(block);
+    return found;
+}
+
+bool ReserveRunMemory() {
+    // Committing the memory charges it to the system at once, so a system that cannot
+    // give it says so now rather than in the middle of a run.
+    void* block = ::VirtualAlloc(nullptr, kRunMemory, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (block == nullptr)
+        return false;
+    ::VirtualFree(block, 0, MEM_RELEASE);
+    return true;
+}
+
+void WriteStartupMessage(const std::string& message) {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+        return;
+    std::size_t done = 0;
+    while (done < message.size()) {
+        DWORD put = 0;
+        if (!::WriteFile(out, message.data() + done, static_cast<DWORD>(message.size() - done),
+                         &put, nullptr) ||
+            put == 0)
+            return;
+        done += put;
+    }
+}
+
+}  // namespace areaflag::platform

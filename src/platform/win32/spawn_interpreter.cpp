@@ -1,0 +1,47 @@
+// The command interpreter: started with CreateProcessA on the command line
+// "<program>" /C <command>, with the program's handles and environment, and waited for.
+// The program's break-key handler is its own and is not inherited: the interpreter gets
+// the system's default handling and can be stopped, while the program goes on.
+#include "platform/process.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/windows_api.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+// The program name in quotes, so that a blank in its path does not split it; the command
+// follows exactly as given, for the interpreter to parse.
+std::string InterpreterCommandLine(const std::string& program, const std::string& command) {
+    std::string line = "\"" + program + "\"";
+    if (!command.empty())
+        line += " /C " + command;
+    return line;
+}
+
+}  // namespace
+
+InterpreterRun RunInterpreter(const std::string& program, const std::string& command) {
+    InterpreterRun run;
+    std::string line = InterpreterCommandLine(program, command);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    // The program is named exactly: no search along PATH, no extension added.
+    if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &child)) {
+        run.refusal = LastRefusal();
+        return run;
+    }
+    ::CloseHandle(child.hThread);
+    DWORD exitCode = 0;
+    if (::WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(child.hProcess, &exitCode)) {
+        run.exited = true;
+        run.exitStatus = static_cast<int>(exitCode);
+    }
+    ::CloseHandle(child.hProcess);
+    return run;
+}
+
+}  // namespace areaflag::platform
