@@ -1,0 +1,228 @@
+// The POSIX platform functions under the console, in-process: command tail, environment,
+// the interpreter's start and its refusals, the break keys, the start-up memory test and
+// the colour sequences. Whatever could disturb the test process runs in a forked child.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "platform/posix/terminal_vt.h"
+#include "platform/process.h"
+#include "support/terminal_session.h"
+
+namespace areaflag::testing {
+namespace {
+
+// Runs `body` in a forked child and returns its exit status (-1 when it did not exit).
+int InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ConsolePlatform, CommandTailJoinsTheArgumentsWithOneBlank) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {{"areaflag"}, ""},
+        {{"areaflag", "run.cfg"}, "run.cfg"},
+        {{"areaflag", "my", "run.cfg"}, "my run.cfg"},
+        {{"areaflag", "  run.cfg "}, "  run.cfg "},
+        {{"areaflag", "", "x"}, " x"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(platform::CommandTail(static_cast<int>(args.size()), argv.data()), c.tail);
+    }
+}
+
+TEST(ConsolePlatform, EnvironmentIsLookedUpByItsExactName) {
+    ::setenv("AREAFLAG_PROBE_VAR", "  value=with=equals", 1);
+    ::setenv("Areaflag_Probe_Other", "other", 1);
+    ::setenv("AREAFLAG_PROBE_EMPTY", "", 1);
+    std::string value = "untouched";
+    EXPECT_TRUE(platform::FindEnvironment("AREAFLAG_PROBE_VAR", value));
+    EXPECT_EQ(value, "  value=with=equals");
+    EXPECT_TRUE(platform::FindEnvironment("AREAFLAG_PROBE_EMPTY", value));
+    EXPECT_EQ(value, "");
+    value = "untouched";
+    EXPECT_FALSE(platform::FindEnvironment("AREAFLAG_PROBE_OTHER", value));
+    EXPECT_FALSE(platform::FindEnvironment("AREAFLAG_PROBE", value));  // a prefix only
+    EXPECT_FALSE(platform::FindEnvironment("AREAFLAG_PROBE_VA", value));
+    EXPECT_EQ(value, "untouched");
+    ::unsetenv("AREAFLAG_PROBE_VAR");
+    ::unsetenv("Areaflag_Probe_Other");
+    ::unsetenv("AREAFLAG_PROBE_EMPTY");
+}
+
+TEST(ConsolePlatform, InterpreterEndsWithItsStatusOrItsSignal) {
+    TempDir dir;
+    const std::string script = dir.File("interpreter");
+    WriteFile(script,
+              "#!/bin/sh\n"
+              "case \"$2\" in\n"
+              "  status) exit 42 ;;\n"
+              "  signal) kill -TERM $$ ;;\n"
+              "esac\n"
+              "exit 0\n",
+              true);
+    platform::InterpreterRun run = platform::RunInterpreter(script, "status");
+    EXPECT_EQ(run.refusal, platform::Refusal::None);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 42);
+
+    run = platform::RunInterpreter(script, "signal");
+    EXPECT_EQ(run.refusal, platform::Refusal::None);
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(run.signalNumber, SIGTERM);
+
+    run = platform::RunInterpreter(script, "");
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
+TEST(ConsolePlatform, InterpreterStatusSurvivesAnIgnoredChildSignal) {
+    // A caller may hand the program SIGCHLD ignored; the interpreter's status must still
+    // be seen, or a failed backup would pass for a good one.
+    TempDir dir;
+    const std::string script = dir.File("fails");
+    WriteFile(script, "#!/bin/sh\nexit 9\n", true);
+    EXPECT_EQ(InChild([&] {
+                  ::signal(SIGCHLD, SIG_IGN);
+                  const platform::InterpreterRun run = platform::RunInterpreter(script, "x");
+                  return run.exited ? run.exitStatus : 100;
+              }),
+              9);
+}
+
+TEST(ConsolePlatform, InterpreterThatCannotStartIsRefusedByKind) {
+    TempDir dir;
+    WriteFile(dir.File("plain"), "not a program\n");
+    struct Case {
+        std::string program;
+        platform::Refusal refusal;
+    };
+    const Case cases[] = {
+        {dir.File("missing"), platform::Refusal::FileNotFound},
+        {dir.File("no-dir/missing"), platform::Refusal::PathNotFound},
+        {dir.File("plain/below"), platform::Refusal::PathNotFound},
+        {dir.File("plain"), platform::Refusal::AccessDenied},
+        {dir.path(), platform::Refusal::AccessDenied},
+    };
+    for (const Case& c : cases) {
+        const platform::InterpreterRun run = platform::RunInterpreter(c.program, "COPY a b");
+        EXPECT_EQ(run.refusal, c.refusal) << c.program;
+    }
+}
+
+TEST(ConsolePlatform, BreakKeysAreIgnoredAndPutBack) {
+    const int status = InChild([] {
+        struct sigaction own {};
+        own.sa_handler = [](int) {};
+        sigemptyset(&own.sa_mask);
+        ::sigaction(SIGINT, &own, nullptr);
+        ::signal(SIGQUIT, SIG_DFL);
+        platform::IgnoreBreakKeys();
+        platform::IgnoreBreakKeys();  // twice: what was there before must not be lost
+        for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) {
+            struct sigaction now {};
+            ::sigaction(sig, nullptr, &now);
+            if (now.sa_handler != SIG_IGN)
+                return 10 + sig;
+        }
+        ::raise(SIGINT);  // ignored: the child lives on
+        ::raise(SIGPIPE);
+        platform::RestoreBreakKeys();
+        struct sigaction now {};
+        ::sigaction(SIGINT, nullptr, &now);
+        if (now.sa_handler != own.sa_handler)
+            return 2;
+        ::sigaction(SIGQUIT, nullptr, &now);
+        if (now.sa_handler != SIG_DFL)
+            return 3;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// The address space the child is using now, in bytes.
+std::size_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(ConsolePlatform, StartUpSaysProgramTooBigWhenMemoryIsRefused) {
+    EXPECT_TRUE(platform::ReserveRunMemory());
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer maps its shadow memory and ends the process on a "
+                        "refused allocation, so a capped address space cannot be shown here";
+    }
+
+    TempDir dir;
+    const std::string out = dir.File("stdout");
+    const int status = InChild([&] {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+        // Room for a little more than what is mapped now, not for the run's reserve.
+        const rlim_t limit = AddressSpaceInUse() + 64 * 1024;
+        const rlimit cap{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0)
+            return 100;
+        try {
+            StartUp();
+        } catch (const RunEnded& end) {
+            return end.exitStatus == ExitCheckMessage && end.failureNumber == 0 ? 0 : 101;
+        }
+        return 102;  // started although the memory was refused
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(out), "Program too big");
+}
+
+TEST(ConsolePlatform, ColourAttributesBecomeSgrSequences) {
+    struct Case {
+        std::uint8_t colour;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, "\x1b[0;37;40m"},    // light grey on black
+        {0x1F, "\x1b[0;97;44m"},    // white on blue
+        {0x4E, "\x1b[0;93;41m"},    // yellow on red
+        {0x70, "\x1b[0;30;47m"},    // black on light grey
+        {0x8A, "\x1b[0;92;40;5m"},  // blinking light green
+        {0x36, "\x1b[0;33;46m"},    // brown on cyan
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::SgrForColour(c.colour), c.sgr) << int(c.colour);
+    }
+}
+
+}  // namespace
+}  // namespace areaflag::testing
