@@ -1,0 +1,176 @@
+// The safe copy on real files: what it produces, and what survives its failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_fixtures.h"
+#include "platform/files.h"
+
+namespace areaflag::testing {
+namespace {
+
+using platform::CopyFileSafely;
+using platform::Refusal;
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// C: mapped to a temporary directory holding BBS/mwork/farea.dat of several buffers.
+class SafeCopyTest : public ::testing::Test {
+  protected:
+    SafeCopyTest()
+        : drive_("AREAFLAG_DRIVE_C", root_.path()), data_(PatternBytes(300 * 1024 + 17)) {
+        std::filesystem::create_directories(dir());
+        WriteBytes(dir() + "/farea.dat", data_);
+    }
+
+    std::string dir() const { return root_ / "BBS/mwork"; }
+
+    TempDir root_;
+    ScopedEnv drive_;
+    Bytes data_;
+};
+
+TEST_F(SafeCopyTest, NewTargetIsAnExactCopyUnderTheNameAsWritten) {
+    const auto copied = CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\mwork\\Farea.001");
+    ASSERT_EQ(copied.refusal, Refusal::None) << copied.failedName;
+    EXPECT_EQ(ReadBytes(dir() + "/Farea.001"), data_);
+    EXPECT_EQ(ReadBytes(dir() + "/farea.dat"), data_);
+    EXPECT_EQ(NamesIn(dir()), (std::vector<std::string>{"Farea.001", "farea.dat"}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(PermissionsOf(dir() + "/Farea.001"), 0666 & ~mask);
+
+    // An empty source gives an empty target.
+    WriteText(dir() + "/empty", "");
+    ASSERT_EQ(CopyFileSafely("C:\\BBS\\MWORK\\EMPTY", "C:\\BBS\\MWORK\\FAREA.001").refusal,
+              Refusal::None);
+    EXPECT_TRUE(ReadBytes(dir() + "/Farea.001").empty());
+}
+
+TEST_F(SafeCopyTest, ExistingTargetInAnotherCaseIsReplacedUnderItsNameWithItsPermissions) {
+    WriteText(dir() + "/farea.001", "old backup");
+    ASSERT_EQ(::chmod((dir() + "/farea.001").c_str(), 0640), 0);
+    const ino_t oldInode = InodeOf(dir() + "/farea.001");
+
+    const auto copied = CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001");
+    ASSERT_EQ(copied.refusal, Refusal::None) << copied.failedName;
+    EXPECT_EQ(NamesIn(dir()), (std::vector<std::string>{"farea.001", "farea.dat"}));
+    EXPECT_EQ(ReadBytes(dir() + "/farea.001"), data_);
+    EXPECT_EQ(PermissionsOf(dir() + "/farea.001"), 0640u);
+    EXPECT_NE(InodeOf(dir() + "/farea.001"), oldInode);  // a new file, renamed into place
+}
+
+TEST_F(SafeCopyTest, TargetThatIsALinkIsReplacedWhereTheLinkPoints) {
+    std::filesystem::create_directories(root_ / "store");
+    WriteText(root_ / "store/backup", "old");
+    std::filesystem::create_symlink("../../store/backup", dir() + "/farea.001");
+    ASSERT_EQ(CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001").refusal,
+              Refusal::None);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/farea.001"));
+    EXPECT_EQ(ReadBytes(root_ / "store/backup"), data_);
+    EXPECT_EQ(NamesIn(root_ / "store"), std::vector<std::string>{"backup"});
+}
+
+TEST_F(SafeCopyTest, RefusalsNameTheFileTheyBelongTo) {
+    WriteText(dir() + "/farea.001", "old backup");
+    struct Case {
+        std::string source;
+        std::string target;
+        Refusal refusal;
+        bool sourceFailed;
+    };
+    const std::string data = "C:\\BBS\\MWORK\\FAREA.DAT";
+    const Case cases[] = {
+        {"C:\\BBS\\MWORK\\MISSING.DAT", "C:\\BBS\\MWORK\\FAREA.001", Refusal::FileNotFound, true},
+        {"C:\\BBS\\NOWHERE\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001", Refusal::PathNotFound, true},
+        {"C:\\BBS\\MWORK", "C:\\BBS\\MWORK\\FAREA.001", Refusal::AccessDenied, true},
+        {"C:\\BBS\\*.DAT", "C:\\BBS\\MWORK\\FAREA.001", Refusal::BadFileName, true},
+        {data, "C:\\BBS\\NOWHERE\\FAREA.001", Refusal::PathNotFound, false},
+        {data, "C:\\BBS\\MWORK\\FAREA.?01", Refusal::BadFileName, false},
+        {data, "Q:\\FAREA.001", Refusal::DriveInvalid, false},
+        {data, "C:\\BBS", Refusal::AccessDenied, false},
+        // Onto itself, by its own name, in another case, or through a second link.
+        {data, data, Refusal::Other, false},
+        {data, "c:\\bbs\\mwork\\farea.dat", Refusal::Other, false},
+        {data, "C:\\BBS\\MWORK\\HARDLINK", Refusal::Other, false},
+    };
+    std::filesystem::create_hard_link(dir() + "/farea.dat", dir() + "/hardlink");
+    for (const Case& c : cases) {
+        const auto copied = CopyFileSafely(c.source, c.target);
+        EXPECT_EQ(copied.refusal, c.refusal) << c.source << " -> " << c.target;
+        EXPECT_EQ(copied.failedName, c.sourceFailed ? c.source : c.target);
+    }
+    EXPECT_EQ(ReadBytes(dir() + "/farea.dat"), data_);
+    EXPECT_EQ(ReadText(dir() + "/farea.001"), "old backup");
+    EXPECT_EQ(NamesIn(dir()), (std::vector<std::string>{"farea.001", "farea.dat", "hardlink"}));
+}
+
+TEST(SafeCopyFaultTest, FullTargetDiskKeepsTheOldTargetAndNoTemporaryFile) {
+    TempDir sourceDir;
+    const Bytes data = PatternBytes(256 * 1024);
+    WriteBytes(sourceDir / "FAREA.DAT", data);
+    const auto disk = ScopedMount::Tmpfs("64k");
+    AREAFLAG_SKIP_UNLESS_MOUNTED(disk);
+    WriteText(*disk / "FAREA.001", "old backup");
+    ScopedEnv source("AREAFLAG_DRIVE_C", sourceDir.path());
+    ScopedEnv target("AREAFLAG_DRIVE_D", disk->path());
+
+    const auto copied = CopyFileSafely("C:\\FAREA.DAT", "D:\\FAREA.001");
+    EXPECT_EQ(copied.refusal, Refusal::DiskFull);
+    EXPECT_EQ(copied.failedName, "D:\\FAREA.001");
+    EXPECT_EQ(ReadText(*disk / "FAREA.001"), "old backup");
+    EXPECT_EQ(NamesIn(disk->path()), std::vector<std::string>{"FAREA.001"});
+}
+
+TEST(SafeCopyFaultTest, ReadOnlyTargetDirectoryKeepsTheOldTarget) {
+    TempDir sourceDir;
+    WriteText(sourceDir / "FAREA.DAT", "new records");
+    TempDir targetDir;
+    WriteText(targetDir / "FAREA.001", "old backup");
+    const auto mount = ScopedMount::ReadOnlyBind(targetDir.path());
+    AREAFLAG_SKIP_UNLESS_MOUNTED(mount);
+    ScopedEnv source("AREAFLAG_DRIVE_C", sourceDir.path());
+    ScopedEnv target("AREAFLAG_DRIVE_R", mount->path());
+
+    const auto copied = CopyFileSafely("C:\\FAREA.DAT", "R:\\farea.001");
+    EXPECT_EQ(copied.refusal, Refusal::WriteProtected);
+    EXPECT_EQ(copied.failedName, "R:\\farea.001");
+    EXPECT_EQ(ReadText(*mount / "FAREA.001"), "old backup");
+    EXPECT_EQ(NamesIn(targetDir.path()), std::vector<std::string>{"FAREA.001"});
+}
+
+TEST(SafeCopyFaultTest, UnprivilegedUserCannotReadTheSourceOrWriteTheDirectory) {
+    if (!CanDropToNobody())
+        GTEST_SKIP() << "needs root to run a child as user nobody";
+    TempDir root;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    WriteText(root / "SECRET.DAT", "s");
+    WriteText(root / "FAREA.DAT", "d");
+    WriteText(root / "FAREA.001", "old backup");
+    ASSERT_EQ(::chmod((root / "SECRET.DAT").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((root / "FAREA.001").c_str(), 0666), 0);
+    ScopedEnv drive("AREAFLAG_DRIVE_C", root.path());
+
+    // Code 1 + refusal for the source, 64 + refusal for the target.
+    const auto run = [](const char* from, const char* to) {
+        return RunAsNobody([=] {
+            const auto copied = CopyFileSafely(from, to);
+            return (copied.failedName == from ? 1 : 64) + static_cast<int>(copied.refusal);
+        });
+    };
+    EXPECT_EQ(run("C:\\SECRET.DAT", "C:\\FAREA.001"), 1 + static_cast<int>(Refusal::AccessDenied));
+    // The target itself is writable, but its directory takes no new file.
+    EXPECT_EQ(run("C:\\FAREA.DAT", "C:\\FAREA.001"), 64 + static_cast<int>(Refusal::AccessDenied));
+    EXPECT_EQ(ReadText(root / "FAREA.001"), "old backup");
+    EXPECT_EQ(NamesIn(root.path()),
+              (std::vector<std::string>{"FAREA.001", "FAREA.DAT", "SECRET.DAT"}));
+}
+
+}  // namespace
+}  // namespace areaflag::testing
