@@ -1,0 +1,107 @@
+// areaflag-cmd as COMSPEC runs it: "/C" and one command line.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/terminal_session.h"
+
+namespace areaflag::testing {
+namespace {
+
+struct CmdResult {
+    int status = -1;
+    std::string out;
+};
+
+class AreaflagCmdTest : public ::testing::Test {
+  protected:
+    CmdResult Cmd(std::vector<std::string> args) {
+        SessionOptions options;
+        options.argv = {AREAFLAG_CMD_BIN};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        options.noControllingTerminal = true;
+        options.workingDirectory = dir_.path();
+        options.environment["AREAFLAG_DRIVE_C"] = dir_.path();
+        options.environment["AREAFLAG_DRIVE_Q"] = std::nullopt;
+        TerminalSession session(options);
+        CmdResult result;
+        if (!session.Start())
+            return result;
+        const ExitResult exit = session.Wait();
+        result.status = exit.exited ? exit.status : -1;
+        result.out = session.StandardOutput();
+        return result;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(AreaflagCmdTest, CopiesBinaryFilesByDosNames) {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += static_cast<char>((i * 7) & 0xFF);
+    bytes += std::string("\r\n\x1A\0tail", 9);
+    ::mkdir(dir_.File("BBS").c_str(), 0755);
+    ::mkdir(dir_.File("BBS/mwork").c_str(), 0755);
+    WriteFile(dir_.File("BBS/mwork/farea.dat"), bytes);
+
+    const CmdResult copied =
+        Cmd({"/C", "COPY C:\\BBS\\MWORK\\FAREA.DAT C:\\BBS\\MWORK\\FAREA.001"});
+    EXPECT_EQ(copied.status, 0);
+    EXPECT_EQ(copied.out, "        1 file(s) copied\n");
+    // The new target keeps the case written; the source was found whatever its case.
+    EXPECT_EQ(ReadWholeFile(dir_.File("BBS/mwork/FAREA.001")), bytes);
+}
+
+TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {
+    WriteFile(dir_.File("a.dat"), "abc");
+    const std::vector<std::vector<std::string>> forms = {
+        {"/C", "copy /b a.dat b1.dat /v"},
+        {"/C", "COPY /A /B /V /Y /-Y a.dat b2.dat"},
+        {"/c", "Copy", "a.dat", "b3.dat"},
+        {"/C", "  COPY   a.dat    b4.dat  "},
+    };
+    int n = 0;
+    for (const auto& form : forms) {
+        const CmdResult result = Cmd(form);
+        EXPECT_EQ(result.status, 0) << form.back();
+        EXPECT_EQ(ReadWholeFile(dir_.File("b" + std::to_string(++n) + ".dat")), "abc")
+            << form.back();
+    }
+}
+
+TEST_F(AreaflagCmdTest, EveryFailureIsOneLineAndStatusOne) {
+    WriteFile(dir_.File("a.dat"), "abc");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{}, "Bad command or file name\n"},
+        {{"/C"}, "Bad command or file name\n"},
+        {{"/C", "DIR"}, "Bad command or file name\n"},
+        {{"COPY", "a.dat", "b.dat"}, "Bad command or file name\n"},
+        {{"/C", "COPY a.dat"}, "The syntax of the command is incorrect.\n"},
+        {{"/C", "COPY a.dat b.dat c.dat"}, "The syntax of the command is incorrect.\n"},
+        {{"/C", "COPY /X a.dat b.dat"}, "Invalid switch - /X\n"},
+        {{"/C", "COPY missing.dat b.dat"}, "File not found - missing.dat\n"},
+        {{"/C", "COPY nodir\\a.dat b.dat"}, "Path not found - nodir\\a.dat\n"},
+        {{"/C", "COPY a.dat nodir\\b.dat"}, "Path not found - nodir\\b.dat\n"},
+        {{"/C", "COPY Q:\\a.dat b.dat"}, "Invalid drive specification - Q:\\a.dat\n"},
+        {{"/C", "COPY *.dat b.dat"}, "Invalid file name - *.dat\n"},
+        {{"/C", "COPY a.dat a.dat"}, "File cannot be copied - a.dat\n"},
+        // Control bytes of a name never reach the terminal as they are.
+        {{"/C", "COPY x\x1b[2J\ty b.dat"}, "File not found - x^[[2J^Iy\n"},
+        {{"/C", "COPY x\xff\xc3\xa9 b.dat"}, "File not found - x<FF>\xc3\xa9\n"},
+    };
+    for (const Case& c : cases) {
+        const CmdResult result = Cmd(c.args);
+        EXPECT_EQ(result.status, 1) << c.out;
+        EXPECT_EQ(result.out, c.out);
+    }
+    EXPECT_EQ(ReadWholeFile(dir_.File("a.dat")), "abc");
+    EXPECT_FALSE(ReadWholeFile(dir_.File("b.dat")).has_value());
+}
+
+}  // namespace
+}  // namespace areaflag::testing
