@@ -126,18 +126,22 @@ TEST_F(DosNamesTest, UnmappedOrBrokenDriveIsInvalid) {
 
 TEST_F(DosNamesTest, EmptyDotAndDotDotComponentsWorkAsOnTheFileSystem) {
     const std::string file = root_ / "BBS/mwork/farea.dat";
-    for (const char* name : {"C:\\BBS\\\\MWORK\\FAREA.DAT", "C:\\\\BBS\\.\\MWORK\\\\\\FAREA.DAT",
-                             "C:\\BBS\\MWORK\\..\\MWORK\\FAREA.DAT", "C:BBS\\MWORK\\FAREA.DAT"}) {
+    for (const char* name :
+         {"C:\\BBS\\\\MWORK\\FAREA.DAT", "C:\\\\BBS\\.\\MWORK\\\\\\FAREA.DAT",
+          "C:\\BBS\\MWORK\\..\\MWORK\\FAREA.DAT", "C:BBS\\MWORK\\FAREA.DAT",
+          // ".." at the top of a drive stays there, as at the root.
+          "C:\\..\\BBS\\MWORK\\FAREA.DAT", "C:..\\..\\BBS\\..\\..\\BBS\\MWORK\\FAREA.DAT"}) {
         const auto resolved = ResolveDosName(name);
         EXPECT_EQ(resolved.refusal, Refusal::None) << name;
         EXPECT_TRUE(std::filesystem::equivalent(resolved.hostPath, file)) << name;
     }
     // A drive alone, or a name ending in a separator, is a directory.
-    for (const char* name : {"C:", "C:\\", "C:\\BBS\\", "C:\\BBS\\MWORK\\."}) {
+    for (const char* name : {"C:", "C:\\", "C:\\BBS\\", "C:\\BBS\\MWORK\\.", "C:\\.."}) {
         const auto resolved = ResolveDosName(name);
         EXPECT_EQ(resolved.refusal, Refusal::None) << name;
         EXPECT_TRUE(std::filesystem::is_directory(resolved.hostPath)) << name;
     }
+    EXPECT_TRUE(std::filesystem::equivalent(ResolveDosName("C:\\..").hostPath, root_.path()));
 }
 
 TEST_F(DosNamesTest, OtherBytesAreOrdinaryNameBytesAndOnlyAsciiLettersFold) {

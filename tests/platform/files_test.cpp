@@ -78,6 +78,15 @@ TEST_F(FilesTest, ReadsAndWritesThroughACaseInsensitiveName) {
     EXPECT_TRUE(std::equal(data.begin(), data.end(), after.begin()));
     EXPECT_TRUE(std::equal(written.begin(), written.end(), after.begin() + 4 * 4096));
     EXPECT_EQ(NamesIn(dir()), std::vector<std::string>{"farea.dat"});
+
+    // ".." at the top of a drive does not leave the directory the drive is mapped to.
+    WriteText(root_ / "BBS/FAREA.DAT", "outside");
+    ScopedEnv bbsDrive("AREAFLAG_DRIVE_E", root_ / "BBS/mwork");
+    const auto top = OpenFile("E:\\..\\farea.dat", Access::ReadOnly);
+    ASSERT_EQ(top.refusal, Refusal::None);
+    EXPECT_EQ(LengthOf(top.file).bytes, 5 * 4096);
+    EXPECT_EQ(OpenFile("E:\\..\\mwork\\FAREA.DAT", Access::ReadOnly).refusal,
+              Refusal::PathNotFound);
 }
 
 TEST_F(FilesTest, HandleRefusesTransfersAgainstItsAccess) {

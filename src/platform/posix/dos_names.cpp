@@ -82,18 +82,33 @@ NameParts SplitName(const std::string& dosName) {
     } else if (!dosName.empty() && IsSeparator(dosName[0])) {
         parts.base = "/";
     }
+    // A drive's directory is the top of that drive: ".." there stays where it is, as it
+    // does at the root, so that no name leaves the directory the drive is mapped to.
+    const bool onDrive = pos == 2;
+    std::size_t depth = 0;
+    const auto take = [&](std::string& component) {
+        if (component.empty())
+            return;
+        if (onDrive && component == "..") {
+            if (depth == 0) {
+                component.clear();
+                return;
+            }
+            --depth;
+        } else if (component != ".") {
+            ++depth;
+        }
+        parts.components.push_back(std::move(component));
+        component.clear();
+    };
     std::string component;
     for (; pos < dosName.size(); ++pos) {
-        if (IsSeparator(dosName[pos])) {
-            if (!component.empty())
-                parts.components.push_back(std::move(component));
-            component.clear();
-        } else {
+        if (IsSeparator(dosName[pos]))
+            take(component);
+        else
             component += dosName[pos];
-        }
     }
-    if (!component.empty())
-        parts.components.push_back(std::move(component));
+    take(component);
     parts.namesDirectory =
         parts.components.empty() || (!dosName.empty() && IsSeparator(dosName.back()));
     return parts;
