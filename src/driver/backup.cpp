@@ -28,7 +28,11 @@ void BackUpAreaFile(const Text& basePath) {
     if (command.size() <= MaxCommandLength) {
         const CommandOutcome outcome =
             RunCommand(command, MainSite(MainPosition::RunBackupCommand));
-        copied = outcome.exited && outcome.exitStatus == 0;
+        copied = outcome.Succeeded();
+        // The interpreter's own error line stands where the program's cursor is; the
+        // message goes below it so that both stay readable.
+        if (!copied)
+            EndLine();
     } else {
         // The interpreter would get the command cut short and copy to the wrong place:
         // copy the file ourselves, the same safe way the interpreter's COPY does.

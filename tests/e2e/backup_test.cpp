@@ -86,7 +86,8 @@ TEST_F(BackupTest, InterpreterThatFailsStopsTheRun) {
         options.environment["COMSPEC"] = LoggingInterpreter(c.tail);
         const RunOutcome run = Run(options);
         EXPECT_EQ(run.exit.status, 1) << c.what;
-        EXPECT_EQ(UsedRows(run), (Rows{BackingUp, "", "", BackupFailed})) << c.what;
+        // The message goes below the row where the interpreter's output began.
+        EXPECT_EQ(UsedRows(run), (Rows{BackingUp, "", "", "", BackupFailed})) << c.what;
         EXPECT_EQ(Data(), before) << c.what;
     }
 }
@@ -133,7 +134,9 @@ TEST_F(BackupTest, BlankInTheBasePathMakesTheCopyFailAndNothingChanges) {
     const std::string before = BoardAt("MY BBS");
     const RunOutcome run = RunConfig(ConfigText({"C:\\MY BBS", "on", "5", "7"}));
     EXPECT_EQ(run.exit.status, 1);
-    EXPECT_EQ(UsedRows(run).at(3).rfind(BackupFailed, 0), 0u) << UsedRows(run).at(3);
+    // The interpreter's reason stays readable above the message.
+    EXPECT_EQ(UsedRows(run),
+              (Rows{BackingUp, "", "", "The syntax of the command is incorrect.", BackupFailed}));
     EXPECT_EQ(ReadWholeFile(dir_.File("MY BBS") + "/MWORK/FAREA.DAT"), before);
 }
 
@@ -198,7 +201,9 @@ TEST_F(BackupTest, FullTargetDirectoryKeepsTheOldBackupAndStopsTheRun) {
     WriteFile(backupFile_, "the old backup");
     const RunOutcome run = RunConfig(ConfigText({"C:\\BBS", "on", "5", "7"}));
     EXPECT_EQ(run.exit.status, 1);
-    EXPECT_EQ(UsedRows(run).at(3).rfind(BackupFailed, 0), 0u) << UsedRows(run).at(3);
+    EXPECT_EQ(UsedRows(run).at(3).rfind("Insufficient disk space - ", 0), 0u)
+        << UsedRows(run).at(3);
+    EXPECT_EQ(UsedRows(run).at(4), BackupFailed);
     EXPECT_EQ(Data(), before);
     EXPECT_EQ(Backup(), "the old backup");
     // Nothing but the two files is left behind.
@@ -228,7 +233,8 @@ TEST_F(BackupTest, ReadOnlyTargetDirectoryKeepsTheOldBackupAndStopsTheRun) {
     }
     const RunOutcome run = RunConfig(ConfigText({"C:\\BBS", "on", "5", "7"}));
     EXPECT_EQ(run.exit.status, 1);
-    EXPECT_EQ(UsedRows(run).at(3).rfind(BackupFailed, 0), 0u) << UsedRows(run).at(3);
+    EXPECT_EQ(UsedRows(run).at(3).rfind("Write protect error - ", 0), 0u) << UsedRows(run).at(3);
+    EXPECT_EQ(UsedRows(run).at(4), BackupFailed);
     EXPECT_EQ(Data(), before);
     EXPECT_EQ(Backup(), "the old backup");
 }
