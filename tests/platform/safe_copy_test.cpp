@@ -66,6 +66,19 @@ TEST_F(SafeCopyTest, ExistingTargetInAnotherCaseIsReplacedUnderItsNameWithItsPer
     EXPECT_NE(InodeOf(dir() + "/farea.001"), oldInode);  // a new file, renamed into place
 }
 
+TEST_F(SafeCopyTest, ReplacedTargetKeepsItsOwnerWhenRootCopies) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another owner";
+    WriteText(dir() + "/farea.001", "old backup");
+    ASSERT_EQ(::chown((dir() + "/farea.001").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001").refusal,
+              Refusal::None);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir() + "/farea.001").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNobody);
+}
+
 TEST_F(SafeCopyTest, TargetThatIsALinkIsReplacedWhereTheLinkPoints) {
     std::filesystem::create_directories(root_ / "store");
     WriteText(root_ / "store/backup", "old");

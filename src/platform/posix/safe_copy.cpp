@@ -182,12 +182,10 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
 
     if (targetExists) {
         ::fchmod(out.fd, targetInfo.st_mode & 0777);
-        // Root replacing someone else's file gives it back to its owner; others cannot.
-        if (targetInfo.st_uid != ::geteuid() || targetInfo.st_gid != ::getegid()) {
-            if (::fchown(out.fd, targetInfo.st_uid, targetInfo.st_gid) != 0) {
-                // Not allowed: the copy stays the copier's own, as any new file would.
-            }
-        }
+        // Root replacing someone else's file gives the copy back to that owner; for anyone
+        // else this is refused, and the copy stays the copier's own, as a new file would.
+        if (targetInfo.st_uid != ::geteuid() || targetInfo.st_gid != ::getegid())
+            ::fchown(out.fd, targetInfo.st_uid, targetInfo.st_gid);
     }
 
     std::vector<unsigned char> buffer(64 * 1024);
