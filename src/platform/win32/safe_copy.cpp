@@ -87,6 +87,15 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
         return CopyOutcome{Refusal::AccessDenied, source};
     }
 
+    // A read-only target is kept as it is: the move over it would be refused in the end
+    // anyway, and not every file system behind the API refuses it.
+    const DWORD targetAttributes = ::GetFileAttributesA(target.c_str());
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
+        (targetAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::CloseHandle(from);
+        return CopyOutcome{Refusal::AccessDenied, target};
+    }
+
     TemporaryFile temporary = CreateTemporaryBeside(target);
     if (temporary.handle == INVALID_HANDLE_VALUE) {
         ::CloseHandle(from);

@@ -4,10 +4,13 @@
 //                            AREAFLAG_HELPER_RECORD and exits with status 7
 //   screen                   draws on the screen device (plain lines where there is no
 //                            console) and exits 0
+//   break ignore|default     ignores the break keys or not, says "ready", waits two
+//                            seconds and exits 0 (unless a break key stops it first)
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/process.h"
 #include "platform/screen_device.h"
 #include "platform/win32/windows_api.h"
 
@@ -62,6 +65,16 @@ int Screen() {
     return 0;
 }
 
+int Break(const char* mode) {
+    if (std::strcmp(mode, "ignore") == 0)
+        areaflag::platform::IgnoreBreakKeys();
+    DWORD put = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "ready", 5, &put, nullptr);
+    ::Sleep(2000);
+    areaflag::platform::RestoreBreakKeys();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,5 +84,7 @@ int main(int argc, char** argv) {
         return Record();
     if (argc == 2 && std::strcmp(argv[1], "screen") == 0)
         return Screen();
+    if (argc == 3 && std::strcmp(argv[1], "break") == 0)
+        return Break(argv[2]);
     return 1;
 }
