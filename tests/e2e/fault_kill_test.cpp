@@ -1,0 +1,150 @@
+// A long run killed (SIGKILL to areaflag and its interpreter) at moments spread over the
+// backup copy and the area loop, again and again: no record is ever torn or half changed,
+// and FAREA.001 is always either the old backup or a complete new one.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "e2e/board_fixture.h"
+#include "e2e/fault_support.h"
+
+namespace areaflag::testing {
+namespace {
+
+constexpr int AreaTotal = 3000;
+constexpr int First = 101;
+constexpr int Last = 2900;
+constexpr int Trials = 24;
+// Fixed, so that a failing trial can be run again exactly.
+constexpr std::uint32_t MomentSeed = 20261222;
+
+class FaultKillTest : public BoardTest {
+  protected:
+    // Waits until the copy's temporary file holds `bytes` or more, or the copy is already
+    // over (farea.001 is no longer the file it was). Polls the directory: the copy prints
+    // nothing while it runs. False after a few seconds without either.
+    bool WaitForCopyProgress(std::uintmax_t bytes, ino_t oldBackup) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& temporary : CopyTemporaries(mwork_)) {
+                struct stat info {};
+                if (::stat(temporary.c_str(), &info) == 0 &&
+                    static_cast<std::uintmax_t>(info.st_size) >= bytes)
+                    return true;
+            }
+            struct stat backup {};
+            if (::stat(backupFile_.c_str(), &backup) == 0 && backup.st_ino != oldBackup)
+                return true;
+        }
+        return false;
+    }
+};
+
+// Spins for a moment; the run goes on meanwhile. This chooses when the kill lands, it does
+// not wait for anything.
+void BusyFor(std::chrono::microseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBackup) {
+    const std::string before = RandomRecords(AreaTotal, 4711) + std::string(100, '\x5A');
+    const std::string oldBackup = RandomRecords(8, 99);
+    std::mt19937 random(MomentSeed);
+    int killedInCopy = 0;
+    int killedInLoop = 0;
+    bool temporaryLeft = false;
+
+    for (int trial = 0; trial < Trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " of seed " + std::to_string(MomentSeed));
+        WriteData(before);
+        for (const std::string& temporary : CopyTemporaries(mwork_))
+            ::unlink(temporary.c_str());
+        ::unlink(backupFile_.c_str());
+        WriteFile(backupFile_, oldBackup);
+        struct stat oldInfo {};
+        ASSERT_EQ(::stat(backupFile_.c_str(), &oldInfo), 0);
+
+        const bool on = trial % 2 == 0;
+        // One moment in four lies in the copy, at a random amount copied; the others at a
+        // random area of the loop, a random few microseconds after its progress line.
+        const bool inCopy = random() % 4 == 0;
+        const auto copied = static_cast<std::uintmax_t>(random() % (before.size() + 1));
+        const int area = First + static_cast<int>(random() % (Last - First + 1));
+        const std::chrono::microseconds delay(random() % 300);
+
+        TerminalSession session(Options(ConfigText(
+            {"C:\\BBS", on ? "on" : "off", std::to_string(First), std::to_string(Last)})));
+        ASSERT_TRUE(session.Start());
+        if (inCopy) {
+            ASSERT_TRUE(session.WaitForText("Backing up FAREA.DAT to FAREA.001"));
+            ASSERT_TRUE(WaitForCopyProgress(copied, oldInfo.st_ino)) << "the copy never began";
+        } else {
+            session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= area; });
+            BusyFor(delay);
+        }
+        const bool wasRunning = ::kill(-session.Pid(), SIGKILL) == 0;
+        const ExitResult exit = session.Wait();
+        const std::vector<std::string> rows = session.Rows();
+        const std::vector<int> areas = ProgressAreas(rows);
+        const bool killed = wasRunning && exit.signal == SIGKILL;
+        if (!killed) {
+            // The run was over before the kill came: it must have ended well.
+            EXPECT_TRUE(exit.exited && exit.status == 0) << session.ScreenText();
+        }
+
+        // Whatever the moment: outside the range nothing, inside it at most bit 4.
+        const std::string data = Data();
+        EXPECT_EQ(BreachOfBit4Rule(data, before, First, Last), "");
+
+        // The loop goes in ascending order and prints each area's line before its open, and
+        // what is printed reaches the terminal before that open: every area before the last
+        // line's is done, and none after it was touched. The last line may be cut short, so
+        // its number comes from the line above it.
+        if (areas.empty()) {
+            EXPECT_EQ(FirstDifference(data, before), "") << "changed before the first area";
+        } else {
+            const int current = areas.size() >= 2 ? areas[areas.size() - 2] + 1 : First;
+            const std::string upTo = WithBit4(before, First, current, on);
+            const std::string beforeIt = WithBit4(before, First, current - 1, on);
+            EXPECT_TRUE(data == upTo || data == beforeIt)
+                << "killed at area " << current << ": " << FirstDifference(data, upTo);
+            if (!killed) {
+                EXPECT_EQ(current, Last);
+            }
+            // The loop only starts once the new backup is complete and in place.
+            EXPECT_EQ(Backup(), before) << "the loop ran without a complete backup";
+            killedInLoop += killed ? 1 : 0;
+        }
+
+        // The backup is the old one or a complete copy, never anything in between.
+        const std::optional<std::string> backup = Backup();
+        ASSERT_TRUE(backup.has_value()) << "farea.001 is gone";
+        EXPECT_TRUE(*backup == oldBackup || *backup == before)
+            << "farea.001 holds " << backup->size() << " bytes of neither";
+        if (areas.empty() && killed && *backup == oldBackup)
+            killedInCopy += 1;
+
+        // Beside the two files at most the copy's temporary file, left by a kill before its
+        // rename.
+        const std::vector<std::string> temporaries = CopyTemporaries(mwork_);
+        EXPECT_LE(temporaries.size(), 1u);
+        EXPECT_EQ(EntriesOf(mwork_).size(), 2u + temporaries.size());
+        temporaryLeft = temporaryLeft || !temporaries.empty();
+    }
+    // The moments did land where they were meant to.
+    EXPECT_GE(killedInCopy, 2) << "too few kills during the copy";
+    EXPECT_GE(killedInLoop, Trials / 2) << "too few kills during the loop";
+    std::printf("kills during the copy %d, during the loop %d; a temporary file left: %s\n",
+                killedInCopy, killedInLoop, temporaryLeft ? "yes" : "no");
+}
+
+}  // namespace
+}  // namespace areaflag::testing
