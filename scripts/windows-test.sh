@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# The Windows leg: cross-builds areaflag with mingw-w64 into build-win and tests it under
+# Wine in a fresh, temporary Wine prefix:
+#   1. the test binary, in a pseudo-terminal so that it has a console;
+#   2. whole runs of areaflag.exe with Wine's cmd.exe as COMSPEC, checked byte by byte
+#      (data file, backup, the plain lines on standard error) and by exit status.
+# Run as root, Wine runs as user nobody: root is not held to read-only files, and a small
+# tmpfs can be mounted for a full disk. Needs no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root_dir=$PWD
+started=$SECONDS
+
+# --- tools -------------------------------------------------------------------------
+missing=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64)
+{ command -v wine >/dev/null && [ -x /usr/lib/wine/wine64 ]; } || missing+=(wine wine64)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "windows-test: installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# --- build -------------------------------------------------------------------------
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DAREAFLAG_WERROR=ON >/dev/null
+cmake --build build-win -j "$(nproc)" >/dev/null
+tests_exe=$root_dir/build-win/tests/areaflag_tests.exe
+helper_exe=$root_dir/build-win/tests/areaflag-win-helper.exe
+areaflag_exe=$root_dir/build-win/areaflag.exe
+
+# --- a Wine prefix of our own -------------------------------------------------------
+work=$(mktemp -d /tmp/areaflag-wine.XXXXXX)
+full_dir=$work/full
+mounted=no
+if [ "$(id -u)" -eq 0 ]; then
+    as_wine_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chown 65534:65534 "$work"
+else
+    as_wine_user=()
+fi
+export WINEPREFIX=$work/prefix WINEDEBUG=-all DISPLAY= HOME=$work WINEDLLOVERRIDES="mscoree,mshtml="
+wine_run() { "${as_wine_user[@]}" env -u COMSPEC WINEPREFIX="$WINEPREFIX" HOME="$HOME" "$@"; }
+cleanup() {
+    wine_run wineserver -k >/dev/null 2>&1 || true
+    [ "$mounted" = yes ] && umount "$full_dir" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+wine_run wineboot -i >/dev/null 2>&1
+wine_run wineserver -w
+drive_c=$WINEPREFIX/drive_c
+# Windows name of a Unix path, through Wine's Z: drive.
+windows_name() { printf 'Z:%s' "${1//\//\\}"; }
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok:   $*"; }
+
+# --- 1. the test binary --------------------------------------------------------------
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$full_dir"
+    if mount -t tmpfs -o size=64k,uid=65534,gid=65534 tmpfs "$full_dir" 2>/dev/null; then
+        mounted=yes
+        export AREAFLAG_WIN_FULL_DIR
+        AREAFLAG_WIN_FULL_DIR=$(windows_name "$full_dir")
+    fi
+fi
+log=$work/tests.log
+if command -v script >/dev/null; then
+    # script gives Wine a terminal, and Wine gives the program a console on it.
+    wine_run env ${AREAFLAG_WIN_FULL_DIR:+AREAFLAG_WIN_FULL_DIR="$AREAFLAG_WIN_FULL_DIR"} \
+        script -qec "wine '$tests_exe' >'$log' 2>&1" /dev/null </dev/null >/dev/null && rc=0 || rc=$?
+else
+    wine_run wine "$tests_exe" </dev/null >"$log" 2>&1 && rc=0 || rc=$?
+fi
+grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$log" | sed 's/^/      /' || true
+if [ "$rc" -eq 0 ]; then pass "test binary under Wine"; else
+    grep -E 'Failure|FAILED' "$log" | head -40
+    fail "test binary under Wine (exit $rc, log above)"
+fi
+
+# --- 2. whole runs ---------------------------------------------------------------------
+cp "$areaflag_exe" "$drive_c/areaflag.exe"
+cp "$helper_exe" "$drive_c/helper.exe"
+# The board's start script: COMSPEC named in capitals, as the program looks it up (the
+# system's own entry is spelled ComSpec), then the run, its exit status handed on.
+printf '@set COMSPEC=C:\\windows\\system32\\cmd.exe\r\n@C:\\areaflag.exe %%1\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+    >"$drive_c/run.bat"
+
+# A board in C:\<name> with 12 random areas (bit 4 cleared in areas 5 to 7) and a
+# configuration C:\<name>\RUN.CFG of the given lines.
+make_board() {
+    local name=$1
+    shift
+    local dir=$drive_c/$name
+    mkdir -p "$dir/MWORK"
+    head -c $((12 * 4096)) /dev/urandom >"$dir/MWORK/FAREA.DAT"
+    for area in 5 6 7; do set_bit4 "$dir/MWORK/FAREA.DAT" "$area" OFF; done
+    local line
+    : >"$dir/RUN.CFG"
+    for line in "$@"; do printf '%s\r\n' "$line" >>"$dir/RUN.CFG"; done
+    chown -R "$(stat -c %u:%g "$drive_c")" "$dir"
+}
+
+# Sets (ON) or clears (OFF) bit 4 of the Flags byte of one area, in place.
+set_bit4() {
+    local file=$1 area=$2 switch=$3
+    local offset=$(((area - 1) * 4096 + 1262))
+    local byte
+    byte=$(od -An -tu1 -j "$offset" -N1 "$file" | tr -d ' ')
+    if [ "$switch" = ON ]; then byte=$((byte | 16)); else byte=$((byte & ~16 & 255)); fi
+    printf "\\x$(printf %02x "$byte")" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+# Runs areaflag through the start script; stderr (the plain lines) into $work/<case>.err.
+run_areaflag() {
+    local case=$1 config=$2
+    (cd "$drive_c" && wine_run wine cmd /c 'C:\run.bat' "$config" \
+        </dev/null >"$work/$case.out" 2>"$work/$case.err") && status=0 || status=$?
+}
+
+expect_status() {
+    local case=$1 want=$2
+    if [ "$status" -eq "$want" ]; then pass "$case: exit status $want"; else
+        fail "$case: exit status $status, expected $want"
+        sed 's/^/      stderr: /' "$work/$case.err" | cat -A | head -20
+    fi
+}
+
+expect_same() {
+    local case=$1 what=$2 a=$3 b=$4
+    if cmp -s "$a" "$b"; then pass "$case: $what"; else fail "$case: $what differs"; fi
+}
+
+# The report line "Error <n> at pgm-ctr: <location>" as the last line of stderr.
+expect_report() {
+    local case=$1 number=$2
+    if tail -n 1 "$work/$case.err" | grep -qaE "^Error $number at pgm-ctr: [0-9]+"$'\r'"\$"; then
+        pass "$case: report Error $number"
+    else
+        fail "$case: no report Error $number on stderr"
+        cat -A "$work/$case.err" | head -10
+    fi
+}
+
+backup_of() { find "$1" -maxdepth 1 -iname farea.001 | head -n 1; }
+
+# A whole run: ON for areas 5 to 7 of 12, then OFF for the same areas.
+make_board BBS 'C:\BBS' ON 5 7
+data=$drive_c/BBS/MWORK/FAREA.DAT
+cp "$data" "$work/original.dat"
+cp "$data" "$work/expected-on.dat"
+for area in 5 6 7; do set_bit4 "$work/expected-on.dat" "$area" ON; done
+run_areaflag whole-on 'C:\BBS\RUN.CFG'
+expect_status whole-on 0
+expect_same whole-on "data file has bit 4 set in areas 5 to 7 and nothing else changed" \
+    "$data" "$work/expected-on.dat"
+backup=$(backup_of "$drive_c/BBS/MWORK")
+if [ -n "$backup" ]; then
+    expect_same whole-on "backup made by cmd.exe COPY is the original" "$backup" "$work/original.dat"
+else fail "whole-on: no backup FAREA.001"; fi
+printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r\nProcessing File Area # 6 \r\nProcessing File Area # 7 \r\n' \
+    >"$work/expected-on.err"
+expect_same whole-on "screen lines on stderr" "$work/whole-on.err" "$work/expected-on.err"
+
+printf 'C:\\BBS\r\nOFF\r\n5\r\n7\r\n' >"$drive_c/BBS/RUN.CFG"
+run_areaflag whole-off 'C:\BBS\RUN.CFG'
+expect_status whole-off 0
+expect_same whole-off "data file back to the original" "$data" "$work/original.dat"
+expect_same whole-off "backup replaced by the switched-on file" "$(backup_of "$drive_c/BBS/MWORK")" \
+    "$work/expected-on.dat"
+
+# A failing copy: the old backup is held open without sharing by another program.
+make_board HELD1 'C:\HELD1' ON 5 7
+data=$drive_c/HELD1/MWORK/FAREA.DAT
+cp "$data" "$work/held1.dat"
+cp "$data" "$drive_c/HELD1/MWORK/FAREA.001"
+chown "$(stat -c %u:%g "$drive_c")" "$drive_c/HELD1/MWORK/FAREA.001"
+hold_file() {
+    local name=$1
+    (cd "$drive_c" && wine_run wine 'C:\helper.exe' hold "$name" 15000 </dev/null >"$work/hold.out" 2>&1) &
+    holder=$!
+    for _ in $(seq 100); do grep -q held "$work/hold.out" 2>/dev/null && return 0; sleep 0.1; done
+    return 1
+}
+if hold_file 'C:\HELD1\MWORK\FAREA.001'; then
+    run_areaflag failed-copy 'C:\HELD1\RUN.CFG'
+    expect_status failed-copy 1
+    if tail -n 1 "$work/failed-copy.err" | grep -qa '^Backup of FAREA.DAT to FAREA.001 failed!'$'\r''$'; then
+        pass "failed-copy: message"
+    else fail "failed-copy: no message"; cat -A "$work/failed-copy.err"; fi
+    expect_same failed-copy "data file unchanged" "$data" "$work/held1.dat"
+else fail "failed-copy: the helper could not hold the file"; fi
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+
+# Refusals made for real.
+make_board NOMWORK 'C:\NOMWORK' ON 5 7
+rm -r "$drive_c/NOMWORK/MWORK"
+run_areaflag missing-mwork 'C:\NOMWORK\RUN.CFG'
+expect_status missing-mwork 76
+expect_report missing-mwork 76
+
+run_areaflag missing-config 'C:\BBS\NONE.CFG'
+expect_status missing-config 53
+expect_report missing-config 53
+
+# COMSPEC only as the system spells it (ComSpec): the program finds no COMSPEC.
+(cd "$drive_c" && wine_run wine 'C:\areaflag.exe' 'C:\BBS\RUN.CFG' \
+    </dev/null >"$work/no-comspec.out" 2>"$work/no-comspec.err") && status=0 || status=$?
+expect_status no-comspec 5
+expect_report no-comspec 5
+
+make_board READONLY 'C:\READONLY' ON 5 7
+data=$drive_c/READONLY/MWORK/FAREA.DAT
+cp "$data" "$work/readonly.dat"
+(cd "$drive_c" && wine_run wine cmd /c attrib +r 'C:\READONLY\MWORK\FAREA.DAT' </dev/null >/dev/null 2>&1)
+if ! wine_run test -w "$data"; then
+    run_areaflag read-only 'C:\READONLY\RUN.CFG'
+    expect_status read-only 75
+    expect_report read-only 75
+    grep -qa '^Processing File Area # 5 ' "$work/read-only.err" && pass "read-only: stopped at area 5" ||
+        fail "read-only: area 5 not reached"
+    expect_same read-only "data file unchanged" "$data" "$work/readonly.dat"
+else
+    echo "skip: read-only: the read-only mark does not hold for this user (root)"
+fi
+
+make_board HELD2 'C:\HELD2' ON 5 7
+data=$drive_c/HELD2/MWORK/FAREA.DAT
+cp "$data" "$work/held2.dat"
+if hold_file 'C:\HELD2\MWORK\FAREA.DAT'; then
+    run_areaflag sharing 'C:\HELD2\RUN.CFG'
+    expect_status sharing 70
+    expect_report sharing 70
+    expect_same sharing "data file unchanged" "$data" "$work/held2.dat"
+else fail "sharing: the helper could not hold the file"; fi
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+
+echo "windows-test: $failures failure(s), $((SECONDS - started)) s"
+[ "$failures" -eq 0 ]
