@@ -172,6 +172,23 @@ expect_same whole-off "data file back to the original" "$data" "$work/original.d
 expect_same whole-off "backup replaced by the switched-on file" "$(backup_of "$drive_c/BBS/MWORK")" \
     "$work/expected-on.dat"
 
+# The same run on a console (Wine's, in a pseudo-terminal): the screen is drawn through
+# the console API, the results are the same.
+if command -v script >/dev/null; then
+    make_board CONSOLE 'C:\CONSOLE' ON 5 7
+    data=$drive_c/CONSOLE/MWORK/FAREA.DAT
+    cp "$data" "$work/console-expected.dat"
+    for area in 5 6 7; do set_bit4 "$work/console-expected.dat" "$area" ON; done
+    (cd "$drive_c" && wine_run script -qec "wine cmd /c 'C:\run.bat' 'C:\CONSOLE\RUN.CFG'" \
+        "$work/console.typescript" </dev/null >/dev/null) && status=0 || status=$?
+    expect_status console 0
+    expect_same console "data file has bit 4 set in areas 5 to 7" "$data" "$work/console-expected.dat"
+    grep -qa 'Processing File Area # 7' "$work/console.typescript" &&
+        pass "console: progress lines on the console" || fail "console: no progress lines"
+else
+    echo "skip: console: no script(1) to give Wine a terminal"
+fi
+
 # A failing copy: the old backup is held open without sharing by another program.
 make_board HELD1 'C:\HELD1' ON 5 7
 data=$drive_c/HELD1/MWORK/FAREA.DAT
