@@ -84,10 +84,10 @@ fi
 # --- 2. whole runs ---------------------------------------------------------------------
 cp "$areaflag_exe" "$drive_c/areaflag.exe"
 cp "$helper_exe" "$drive_c/helper.exe"
-# The board's start script: COMSPEC named in capitals, as the program looks it up (the
-# system's own entry is spelled ComSpec), then the run, its exit status handed on.
-printf '@set COMSPEC=C:\\windows\\system32\\cmd.exe\r\n@C:\\areaflag.exe %%1\r\n@exit /b %%ERRORLEVEL%%\r\n' \
-    >"$drive_c/run.bat"
+# The board's start script: the run with the system's own ComSpec, its exit status
+# handed on; and the same without any ComSpec in the environment.
+printf '@C:\\areaflag.exe %%1\r\n@exit /b %%ERRORLEVEL%%\r\n' >"$drive_c/run.bat"
+printf '@set ComSpec=\r\n@C:\\areaflag.exe %%1\r\n@exit /b %%ERRORLEVEL%%\r\n' >"$drive_c/nocomspec.bat"
 
 # A board in C:\<name> with 12 random areas (bit 4 cleared in areas 5 to 7) and a
 # configuration C:\<name>\RUN.CFG of the given lines.
@@ -224,8 +224,8 @@ run_areaflag missing-config 'C:\BBS\NONE.CFG'
 expect_status missing-config 53
 expect_report missing-config 53
 
-# COMSPEC only as the system spells it (ComSpec): the program finds no COMSPEC.
-(cd "$drive_c" && wine_run wine 'C:\areaflag.exe' 'C:\BBS\RUN.CFG' \
+# No ComSpec at all in the environment: failure 5 before anything is copied.
+(cd "$drive_c" && wine_run wine cmd /c 'C:\nocomspec.bat' 'C:\BBS\RUN.CFG' \
     </dev/null >"$work/no-comspec.out" 2>"$work/no-comspec.err") && status=0 || status=$?
 expect_status no-comspec 5
 expect_report no-comspec 5

@@ -69,12 +69,15 @@ TEST_F(RunConfigTest, ReadsTheFourLinesOfATypicalFile) {
 
 TEST_F(RunConfigTest, NameComesFromTheTailWithoutLeadingBlanksOnly) {
     Write("run.cfg", "A\r\nOFF\r\n1\r\n2\r\n");
-    Write("run.cfg ", "B\r\nON\r\n3\r\n4\r\n");
     const std::string base = (dir_ / "run.cfg").string();
     EXPECT_EQ(Read("  " + base).BasePath, "A");
+#ifndef _WIN32
+    // Windows drops trailing blanks from file names itself; elsewhere the blank is kept.
+    Write("run.cfg ", "B\r\nON\r\n3\r\n4\r\n");
     const RunConfig trailing = Read(base + " ");
     EXPECT_EQ(trailing.BasePath, "B");
     EXPECT_EQ(trailing.SwitchOn, 1);
+#endif
 }
 
 TEST_F(RunConfigTest, MissingNameIsTheProgramsOwnMessage) {

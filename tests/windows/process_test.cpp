@@ -14,13 +14,15 @@ namespace {
 using areaflag::testing::HelperProgram;
 using areaflag::testing::ReadBytes;
 
-TEST(WinEnvironment, NamesAreComparedByteForByte) {
+TEST(WinEnvironment, NamesMatchWhateverTheirCaseAsOnWindows) {
     ASSERT_TRUE(::SetEnvironmentVariableA("AreaflagProbe", " C:\\x=y "));
     std::string value = "untouched";
     EXPECT_TRUE(FindEnvironment("AreaflagProbe", value));
     EXPECT_EQ(value, " C:\\x=y ");
     value = "untouched";
-    EXPECT_FALSE(FindEnvironment("AREAFLAGPROBE", value));
+    EXPECT_TRUE(FindEnvironment("AREAFLAGPROBE", value));
+    EXPECT_EQ(value, " C:\\x=y ");
+    value = "untouched";
     EXPECT_FALSE(FindEnvironment("AreaflagProb", value));
     EXPECT_FALSE(FindEnvironment("AreaflagProbe ", value));
     EXPECT_EQ(value, "untouched");

@@ -24,15 +24,38 @@ std::string CommandTail(int, char**) {
     return TailAfterProgramName(line != nullptr ? line : "");
 }
 
+namespace {
+
+// True when `entry` starts with `name`, ASCII letters compared without case.
+bool SameNameIgnoringCase(const char* entry, const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto a = static_cast<unsigned char>(entry[i]);
+        auto b = static_cast<unsigned char>(name[i]);
+        if (a == 0)
+            return false;
+        if (a >= 'a' && a <= 'z')
+            a = static_cast<unsigned char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z')
+            b = static_cast<unsigned char>(b - 'a' + 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool FindEnvironment(const std::string& name, std::string& value) {
     char* block = ::GetEnvironmentStringsA();
     if (block == nullptr)
         return false;
     bool found = false;
     // The block is a row of "NAME=VALUE" entries, each closed by a NUL, with an empty
-    // entry at the end. Names are compared byte for byte, letters included.
+    // entry at the end. Windows treats variable names without regard to case and keeps
+    // its interpreter as "ComSpec", so names match here whatever the case of their ASCII
+    // letters; the first entry that matches wins.
     for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
-        if (std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=') {
+        if (SameNameIgnoringCase(entry, name) && entry[name.size()] == '=') {
             value = entry + name.size() + 1;
             found = true;
             break;
