@@ -13,3 +13,6 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-sanitize -DAREAFLAG_WERROR=ON -DAREAFLAG_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The Windows build, cross-compiled and run under Wine with cmd.exe making the backup.
+scripts/windows-test.sh
