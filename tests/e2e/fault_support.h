@@ -88,7 +88,8 @@ inline std::vector<std::string> EntriesOf(const std::string& directory) {
     return names;
 }
 
-// The temporary files a copy to farea.001 makes beside it (".farea.001." and six letters).
+// The temporary files a copy to farea.001 makes beside it (".farea.001." and six letters or
+// digits).
 inline std::vector<std::string> CopyTemporaries(const std::string& directory) {
     std::vector<std::string> found;
     for (const std::string& name : EntriesOf(directory)) {
