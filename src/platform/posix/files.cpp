@@ -73,13 +73,31 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// Whether an open descriptor is a regular file. Only the file type is asked for: a full
+// fstat also reads the change time, and where the file system keeps fine-grained
+// timestamps, a change time that was read makes the next write take a fresh timestamp
+// and dirty the inode, which made every record write of the area loop dearer.
+bool IsRegularDescriptor(int fd) {
+#ifdef STATX_TYPE
+    struct statx typeOnly {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &typeOnly) == 0)
+        return (typeOnly.stx_mask & STATX_TYPE) != 0 && S_ISREG(typeOnly.stx_mode);
+    // Without statx (an old kernel, a sandbox that refuses it) the full status serves.
+    if (errno != ENOSYS && errno != EPERM)
+        return false;
+#endif
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 struct HostOpen {
     int fd = -1;
     int err = 0;
 };
 
 // Opens without blocking on a FIFO or a device and without taking a controlling
-// terminal; only a regular file is kept, and it is then switched to blocking transfers.
+// terminal; only a regular file is kept. O_NONBLOCK stays set on it: for a regular file
+// it changes no read or write, and clearing it would cost one more call on every open.
 HostOpen OpenRegular(const std::string& hostPath, Access access) {
     HostOpen opened;
     opened.fd = ::open(hostPath.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -90,9 +108,7 @@ HostOpen OpenRegular(const std::string& hostPath, Access access) {
             opened.err = EISDIR;
         return opened;
     }
-    struct stat info {};
-    if (::fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(opened.fd, F_SETFL, 0) != 0) {
+    if (!IsRegularDescriptor(opened.fd)) {
         ::close(opened.fd);
         opened.fd = -1;
         opened.err = EISDIR;  // sorted as AccessDenied, like a directory
