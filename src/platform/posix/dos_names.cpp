@@ -64,9 +64,11 @@ std::string AsHostDirectory(const std::string& dir) {
 
 NameParts SplitName(const std::string& dosName) {
     NameParts parts;
-    if (dosName.find_first_of(std::string("*?\0", 3)) != std::string::npos) {
-        parts.refusal = Refusal::BadFileName;
-        return parts;
+    for (const char c : dosName) {
+        if (c == '*' || c == '?' || c == '\0') {
+            parts.refusal = Refusal::BadFileName;
+            return parts;
+        }
     }
     std::size_t pos = 0;
     if (dosName.size() >= 2 && dosName[1] == ':' && IsAsciiLetter(dosName[0])) {
@@ -101,14 +103,16 @@ NameParts SplitName(const std::string& dosName) {
         parts.components.push_back(std::move(component));
         component.clear();
     };
-    std::string component;
-    for (; pos < dosName.size(); ++pos) {
-        if (IsSeparator(dosName[pos]))
-            take(component);
-        else
-            component += dosName[pos];
+    // Each run of bytes between separators is one component, taken whole.
+    parts.components.reserve(8);
+    while (pos < dosName.size()) {
+        std::size_t end = pos;
+        while (end < dosName.size() && !IsSeparator(dosName[end]))
+            ++end;
+        std::string component = dosName.substr(pos, end - pos);
+        take(component);
+        pos = end + 1;
     }
-    take(component);
     parts.namesDirectory =
         parts.components.empty() || (!dosName.empty() && IsSeparator(dosName.back()));
     return parts;
@@ -165,9 +169,14 @@ ResolvedName LiteralHostPath(const std::string& dosName) {
     literal.refusal = parts.refusal;
     if (parts.refusal != Refusal::None)
         return literal;
+    // Built in place (the data file is opened once per area): each component joined as
+    // Join does, with one "/" unless the path is empty or ends in one.
     literal.hostPath = parts.base;
-    for (const std::string& component : parts.components)
-        literal.hostPath = Join(literal.hostPath, component);
+    for (const std::string& component : parts.components) {
+        if (!literal.hostPath.empty() && literal.hostPath.back() != '/')
+            literal.hostPath += '/';
+        literal.hostPath += component;
+    }
     if (parts.namesDirectory && !parts.components.empty())
         literal.hostPath += '/';
     return literal;
