@@ -53,14 +53,30 @@ void AppendUtf8(std::string& out, std::uint32_t point) {
 }  // namespace
 
 void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
-    if (set == GlyphSet::Utf8) {
+    // Printable ASCII is itself in either set; it is nearly all a run prints.
+    if (byte >= 32 && byte < 127) {
+        out += static_cast<char>(byte);
+    } else if (set == GlyphSet::Utf8) {
         AppendUtf8(out, kCodePage437[byte]);
     } else if (byte == 0) {
         out += ' ';
-    } else if (byte >= 32 && byte < 127) {
-        out += static_cast<char>(byte);
     } else {
         out += '?';
+    }
+}
+
+void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t count, GlyphSet set) {
+    std::size_t at = 0;
+    while (at < count) {
+        std::size_t end = at;
+        while (end < count && bytes[end] >= 32 && bytes[end] < 127)
+            ++end;
+        out.append(reinterpret_cast<const char*>(bytes + at), end - at);
+        if (end < count) {
+            AppendGlyph(out, bytes[end], set);
+            ++end;
+        }
+        at = end;
     }
 }
 

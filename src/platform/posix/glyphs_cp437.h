@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace areaflag::platform {
@@ -13,6 +14,10 @@ enum class GlyphSet {
 // Appends the glyph for `byte` to `out`. NUL shows as a blank; no byte is ever sent as a
 // control character.
 void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set);
+
+// Appends the glyphs for `count` bytes, as AppendGlyph does one by one; runs of printable
+// ASCII, which stand for themselves, are appended whole.
+void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t count, GlyphSet set);
 
 // The glyph set that suits the user's locale (LC_ALL, LC_CTYPE, LANG).
 GlyphSet GlyphSetOfLocale();

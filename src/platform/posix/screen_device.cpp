@@ -92,8 +92,7 @@ void ScreenWrite(int column, int row, const unsigned char* bytes, std::size_t co
         VtWrite(screen.vt, column, row, bytes, count, colour);
     } else if (screen.kind == ScreenKind::PlainLines && count > 0) {
         std::string glyphs;
-        for (std::size_t i = 0; i < count; ++i)
-            AppendGlyph(glyphs, bytes[i], screen.plain.glyphs);
+        AppendGlyphs(glyphs, bytes, count, screen.plain.glyphs);
         Send(screen.plain.out, glyphs);
         screen.plain.lineOpen = true;
     }

@@ -68,8 +68,7 @@ void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, st
     UseColour(vt, colour);
     std::string glyphs;
     glyphs.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        AppendGlyph(glyphs, bytes[i], vt.glyphs);
+    AppendGlyphs(glyphs, bytes, count, vt.glyphs);
     Send(vt.out, glyphs);
     const int next = column + static_cast<int>(count);
     if (next > vt.columns) {
