@@ -1,6 +1,6 @@
 // areaflag-sample: makes a small sample area data file and shows what a run changed.
 //   areaflag-sample create DIR          writes DIR/MWORK/FAREA.DAT with 12 areas
-//   areaflag-sample compare OLD NEW     shows bit 4 of each area before and after, and
+//   areaflag-sample compare OLD NEW     lists the areas whose bit 4 differs, and counts
 //                                       any other byte that differs
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +69,7 @@ int Compare(const std::string& oldPath, const std::string& newPath) {
     }
     const std::size_t areas = before.size() / AreaRecordSize;
     std::size_t otherBytes = 0;
+    std::size_t changed = 0;
     std::printf("area  name                      bit 4 before -> after\n");
     for (std::size_t i = 0; i < areas; ++i) {
         AreaRecord record;
@@ -82,9 +83,13 @@ int Compare(const std::string& oldPath, const std::string& newPath) {
             if ((before[at] & mask) != (after[at] & mask))
                 ++otherBytes;
         }
-        std::printf("%4zu  %-26s %d -> %d%s\n", i + 1, areaflag::GetShortText(record).c_str(), old4,
-                    new4, old4 != new4 ? "   changed" : "");
+        if (old4 == new4)
+            continue;
+        ++changed;
+        std::printf("%4zu  %-26s %d -> %d\n", i + 1, areaflag::GetShortText(record).c_str(), old4,
+                    new4);
     }
+    std::printf("%zu of %zu areas changed bit 4.\n", changed, areas);
     if (otherBytes > 0) {
         std::printf("%zu other bytes differ!\n", otherBytes);
         return 1;
