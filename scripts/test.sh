@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds areaflag with warnings as errors, and runs the whole
-# test suite twice: on the normal build and on a build with ASan and UBSan.
+# Installs what is missing, builds areaflag with warnings as errors, runs the whole test
+# suite twice (on the normal build and on a build with ASan and UBSan), runs every fuzz
+# target for a minute, and runs the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -13,6 +14,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-sanitize -DAREAFLAG_WERROR=ON -DAREAFLAG_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# A short run of every fuzz target (clang, libFuzzer with ASan and UBSan).
+scripts/fuzz.sh 60
 
 # The Windows build, cross-compiled and run under Wine with cmd.exe making the backup.
 scripts/windows-test.sh
