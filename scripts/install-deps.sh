@@ -9,7 +9,7 @@ profile=${1:-test}
 packages=(cmake g++ make pkg-config)
 case "$profile" in
     build) ;;
-    test) packages+=(libgtest-dev libvterm-dev) ;;
+    test) packages+=(libgtest-dev libvterm-dev clang-format git) ;;
     fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
     *) echo "install-deps.sh: unknown profile '$profile'" >&2; exit 2 ;;

@@ -50,8 +50,7 @@ Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::siz
 
 // Writes `count` bytes at `offset`, retrying short writes while the system makes
 // progress. A full disk is Refusal::DiskFull with `bytes` telling how much went out.
-Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from,
-                 std::size_t count);
+Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, std::size_t count);
 
 // Closes a file; refusals while closing are ignored. Closing NoFile does nothing.
 void CloseFile(FileId file);

@@ -7,23 +7,23 @@ namespace areaflag::platform {
 // codes into these; nothing above the platform layer sees an OS error code.
 enum class Refusal {
     None,
-    FileNotFound,        // the last component of a name does not exist
-    PathNotFound,        // a directory on the way does not exist
+    FileNotFound,  // the last component of a name does not exist
+    PathNotFound,  // a directory on the way does not exist
     TooManyOpenFiles,
-    AccessDenied,        // also: a non-regular data file, a read on a write-only handle
+    AccessDenied,  // also: a non-regular data file, a read on a write-only handle
     SharingViolation,
-    WriteProtected,      // read-only file system or media
+    WriteProtected,  // read-only file system or media
     DriveNotReady,
-    DriveInvalid,        // an unmapped drive letter, no such device
-    ReadWriteFault,      // data, seek, read or write fault
+    DriveInvalid,    // an unmapped drive letter, no such device
+    ReadWriteFault,  // data, seek, read or write fault
     GeneralFailure,
     NotSameDevice,
     InsufficientMemory,
-    BadEnvironment,      // damaged or invalid memory structures or environment
+    BadEnvironment,  // damaged or invalid memory structures or environment
     PrinterOutOfPaper,
-    BadFileName,         // "*", "?" or NUL in a name
-    DiskFull,            // no space left while writing
-    Other,               // anything the platform cannot place
+    BadFileName,  // "*", "?" or NUL in a name
+    DiskFull,     // no space left while writing
+    Other,        // anything the platform cannot place
 };
 
 }  // namespace areaflag::platform
