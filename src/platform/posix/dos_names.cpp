@@ -62,59 +62,85 @@ std::string AsHostDirectory(const std::string& dir) {
     return dir.empty() ? std::string(".") : dir;
 }
 
-NameParts SplitName(const std::string& dosName) {
-    NameParts parts;
+// Where a DOS-style name starts on the host: the directory ("" for the working
+// directory) and the position of its first component.
+struct NameStart {
+    Refusal refusal = Refusal::None;
+    std::string base;
+    std::size_t pos = 0;
+    bool onDrive = false;
+};
+
+NameStart StartOfName(const std::string& dosName) {
+    NameStart start;
     for (const char c : dosName) {
         if (c == '*' || c == '?' || c == '\0') {
-            parts.refusal = Refusal::BadFileName;
-            return parts;
+            start.refusal = Refusal::BadFileName;
+            return start;
         }
     }
-    std::size_t pos = 0;
     if (dosName.size() >= 2 && dosName[1] == ':' && IsAsciiLetter(dosName[0])) {
         std::string variable = "AREAFLAG_DRIVE_";
         variable += static_cast<char>(AsciiLower(dosName[0]) - 'a' + 'A');
         const char* mapped = std::getenv(variable.c_str());
         if (mapped == nullptr || *mapped == '\0') {
-            parts.refusal = Refusal::DriveInvalid;
-            return parts;
+            start.refusal = Refusal::DriveInvalid;
+            return start;
         }
-        parts.base = mapped;
-        pos = 2;
+        start.base = mapped;
+        start.pos = 2;
+        start.onDrive = true;
     } else if (!dosName.empty() && IsSeparator(dosName[0])) {
-        parts.base = "/";
+        start.base = "/";
     }
-    // A drive's directory is the top of that drive: ".." there stays where it is, as it
-    // does at the root, so that no name leaves the directory the drive is mapped to.
-    const bool onDrive = pos == 2;
+    return start;
+}
+
+// Calls take(position, length) for each non-empty run of bytes between separators from
+// `pos` on, in order. A drive's directory is the top of that drive: ".." there stays where
+// it is, as it does at the root, so that no name leaves the directory the drive is mapped
+// to; such a ".." is left out.
+template <typename Take>
+void ForEachComponent(const std::string& dosName, std::size_t pos, bool onDrive, Take take) {
     std::size_t depth = 0;
-    const auto take = [&](std::string& component) {
-        if (component.empty())
-            return;
-        if (onDrive && component == "..") {
-            if (depth == 0) {
-                component.clear();
-                return;
-            }
-            --depth;
-        } else if (component != ".") {
-            ++depth;
-        }
-        parts.components.push_back(std::move(component));
-        component.clear();
-    };
-    // Each run of bytes between separators is one component, taken whole.
-    parts.components.reserve(8);
     while (pos < dosName.size()) {
         std::size_t end = pos;
         while (end < dosName.size() && !IsSeparator(dosName[end]))
             ++end;
-        std::string component = dosName.substr(pos, end - pos);
-        take(component);
+        const std::size_t at = pos;
+        const std::size_t length = end - at;
         pos = end + 1;
+        if (length == 0)
+            continue;
+        const bool dot = length == 1 && dosName[at] == '.';
+        const bool dotDot = length == 2 && dosName[at] == '.' && dosName[at + 1] == '.';
+        if (onDrive && dotDot) {
+            if (depth == 0)
+                continue;
+            --depth;
+        } else if (!dot) {
+            ++depth;
+        }
+        take(at, length);
     }
-    parts.namesDirectory =
-        parts.components.empty() || (!dosName.empty() && IsSeparator(dosName.back()));
+}
+
+bool EndsInSeparator(const std::string& name) {
+    return !name.empty() && IsSeparator(name.back());
+}
+
+NameParts SplitName(const std::string& dosName) {
+    NameParts parts;
+    NameStart start = StartOfName(dosName);
+    parts.refusal = start.refusal;
+    if (parts.refusal != Refusal::None)
+        return parts;
+    parts.base = std::move(start.base);
+    parts.components.reserve(8);
+    ForEachComponent(dosName, start.pos, start.onDrive, [&](std::size_t at, std::size_t length) {
+        parts.components.push_back(dosName.substr(at, length));
+    });
+    parts.namesDirectory = parts.components.empty() || EndsInSeparator(dosName);
     return parts;
 }
 
@@ -165,20 +191,25 @@ Entry FindEntry(const std::string& dir, const std::string& component) {
 
 ResolvedName LiteralHostPath(const std::string& dosName) {
     ResolvedName literal;
-    const NameParts parts = SplitName(dosName);
-    literal.refusal = parts.refusal;
-    if (parts.refusal != Refusal::None)
+    NameStart start = StartOfName(dosName);
+    literal.refusal = start.refusal;
+    if (literal.refusal != Refusal::None)
         return literal;
-    // Built in place (the data file is opened once per area): each component joined as
-    // Join does, with one "/" unless the path is empty or ends in one.
-    literal.hostPath = parts.base;
-    for (const std::string& component : parts.components) {
-        if (!literal.hostPath.empty() && literal.hostPath.back() != '/')
-            literal.hostPath += '/';
-        literal.hostPath += component;
-    }
-    if (parts.namesDirectory && !parts.components.empty())
-        literal.hostPath += '/';
+    // Built in one string without taking the name apart, as the data file is opened once
+    // per area: each component joined as Join does, with one "/" unless the path is empty
+    // or already ends in one.
+    std::string& path = literal.hostPath;
+    path = std::move(start.base);
+    path.reserve(path.size() + dosName.size() + 1);
+    bool anyComponent = false;
+    ForEachComponent(dosName, start.pos, start.onDrive, [&](std::size_t at, std::size_t length) {
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path.append(dosName, at, length);
+        anyComponent = true;
+    });
+    if (anyComponent && EndsInSeparator(dosName))
+        path += '/';
     return literal;
 }
 
