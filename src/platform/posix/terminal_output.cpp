@@ -12,12 +12,12 @@ namespace {
 // Large enough that a screenful goes out in one write, small enough to stay unnoticed.
 constexpr std::size_t kFlushThreshold = 16 * 1024;
 
+}  // namespace
+
 void FlushWhenLarge(TerminalOutput& out) {
     if (out.pending.size() >= kFlushThreshold)
         FlushOutput(out);
 }
-
-}  // namespace
 
 void Send(TerminalOutput& out, const std::string& bytes) {
     out.pending += bytes;

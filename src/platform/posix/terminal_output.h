@@ -16,6 +16,10 @@ struct TerminalOutput {
 void Send(TerminalOutput& out, const std::string& bytes);
 void Send(TerminalOutput& out, char byte);
 
+// For a caller that appends to `pending` itself: flushes once a good deal has piled up,
+// as Send does.
+void FlushWhenLarge(TerminalOutput& out);
+
 // Writes out everything pending, retrying interrupted and partial writes.
 void FlushOutput(TerminalOutput& out);
 

@@ -66,10 +66,9 @@ void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, st
         count = room;
     MoveTo(vt, column, row);
     UseColour(vt, colour);
-    std::string glyphs;
-    glyphs.reserve(count);
-    AppendGlyphs(glyphs, bytes, count, vt.glyphs);
-    Send(vt.out, glyphs);
+    // Straight into the pending output: no copy of the glyphs on the way.
+    AppendGlyphs(vt.out.pending, bytes, count, vt.glyphs);
+    FlushWhenLarge(vt.out);
     const int next = column + static_cast<int>(count);
     if (next > vt.columns) {
         vt.cursorColumn = vt.columns;
