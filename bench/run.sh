@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times areaflag against a C baseline that makes only the system calls the work needs.
 #
-#   bench/run.sh            (AREAFLAG_BENCH_RUNS=7, AREAFLAG_BENCH_DIR=/var/tmp,
+#   bench/run.sh            (AREAFLAG_BENCH_RUNS=9, AREAFLAG_BENCH_DIR=/var/tmp,
 #                            AREAFLAG_BENCH_BUILD=build-bench change the defaults)
 #
 # In one run it builds a release areaflag and areaflag-cmd, the baseline (bench/baseline.c),
@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
-runs=${AREAFLAG_BENCH_RUNS:-7}
+runs=${AREAFLAG_BENCH_RUNS:-9}
 build=${AREAFLAG_BENCH_BUILD:-$top/build-bench}
 parent=${AREAFLAG_BENCH_DIR:-/var/tmp}
 areas=32767
@@ -142,8 +142,9 @@ echo
 echo "areaflag benchmark: $runs alternated runs per side and range, medians"
 echo "machine: $(nproc) CPUs, $(uname -sr), data in $work ($fstype)"
 echo "page cache as it is: nothing dropped; sync before every run, so no run writes back another's data"
-echo "backup: from the start until the first progress line reaches the terminal (start-up, count,"
-echo "        copy of the 128 MiB file to a temporary name, fsync, rename, directory fsync)"
+echo "backup: from the start until the runner reads the first progress line (start-up, count,"
+echo "        copy of the 128 MiB file to a temporary name, fsync, rename, directory fsync);"
+echo "        the pty hands bytes on through a kernel work queue, so the split may lag by a few ms"
 echo "loop:   the rest of the run (per area: progress line, open, read, write, close)"
 echo "(each figure is the median of its own column, so backup and loop need not add up to total)"
 echo
