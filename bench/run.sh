@@ -2,7 +2,8 @@
 # Times areaflag against a C baseline that makes only the system calls the work needs.
 #
 #   bench/run.sh            (AREAFLAG_BENCH_RUNS=9, AREAFLAG_BENCH_DIR=/var/tmp,
-#                            AREAFLAG_BENCH_BUILD=build-bench change the defaults)
+#                            AREAFLAG_BENCH_BUILD=build-bench change the defaults;
+#                            AREAFLAG_BENCH_RAW=1 also prints every run)
 #
 # In one run it builds a release areaflag and areaflag-cmd, the baseline (bench/baseline.c),
 # the pseudo-terminal runner (bench/ptyrun.c) and the data maker (bench/make_data.c); makes
@@ -168,3 +169,8 @@ done
 for side in areaflag baseline; do
     printf 'system calls per area, %-8s %s\n' "$side" "$(calls_per_area "$side")"
 done
+if [ "${AREAFLAG_BENCH_RAW:-0}" = 1 ]; then
+    echo
+    echo "every run, in order: side, last area, wall s, first progress line s, bytes, max RSS KiB"
+    cat "$results"
+fi
