@@ -112,7 +112,7 @@ Text ScreenRow(int row) {
     const ConsoleState& con = TheConsole();
     Text text;
     for (int column = 0; column < con.columns; ++column)
-        text.push_back(static_cast<char>(con.cells[(row - 1) * con.columns + column].byte));
+        text.push_back(static_cast<char>(CellAt(con, column + 1, row).byte));
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/process.h"
@@ -9,12 +10,18 @@ namespace areaflag {
 
 namespace {
 
+// The first cell of screen row `row` (1-based).
+Cell* RowStart(ConsoleState& con, int row) {
+    const int stored = (con.topRow + row - 1) % con.rows;
+    return &con.cells[static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns)];
+}
+
 // Puts one row's worth of bytes into the model and the display, from the cursor on, and
 // moves the cursor past them; returns how many bytes were placed (up to the row's end).
 std::size_t PlaceOnRow(ConsoleState& con, const unsigned char* bytes, std::size_t count) {
     const std::size_t room = static_cast<std::size_t>(con.columns - con.cursorColumn + 1);
     const std::size_t n = count < room ? count : room;
-    Cell* row = &con.cells[static_cast<std::size_t>(con.cursorRow - 1) * con.columns];
+    Cell* row = RowStart(con, con.cursorRow);
     for (std::size_t i = 0; i < n; ++i) {
         row[con.cursorColumn - 1 + i] = Cell{bytes[i], con.TextColour};
     }
@@ -25,9 +32,10 @@ std::size_t PlaceOnRow(ConsoleState& con, const unsigned char* bytes, std::size_
 }
 
 void ScrollUp(ConsoleState& con) {
-    const auto width = static_cast<std::size_t>(con.columns);
-    con.cells.erase(con.cells.begin(), con.cells.begin() + static_cast<std::ptrdiff_t>(width));
-    con.cells.resize(width * static_cast<std::size_t>(con.rows), Cell{' ', con.TextColour});
+    // The old top row becomes the new bottom row, blank.
+    Cell* top = RowStart(con, 1);
+    std::fill(top, top + con.columns, Cell{' ', con.TextColour});
+    con.topRow = (con.topRow + 1) % con.rows;
     if (con.started)
         platform::ScreenScroll(con.TextColour);
 }
@@ -62,6 +70,12 @@ ConsoleState FreshConsole(int columns, int rows) {
     con.rows = rows > 0 ? rows : 25;
     con.cells.assign(static_cast<std::size_t>(con.columns) * con.rows, Cell{' ', con.TextColour});
     return con;
+}
+
+const Cell& CellAt(const ConsoleState& con, int column, int row) {
+    const int stored = (con.topRow + row - 1) % con.rows;
+    return con.cells[static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns) +
+                     static_cast<std::size_t>(column - 1)];
 }
 
 ConsoleState& TheConsole() {
@@ -107,6 +121,7 @@ void FlushScreen() {
 void ClearScreen() {
     ConsoleState& con = TheConsole();
     con.cells.assign(con.cells.size(), Cell{' ', con.TextColour});
+    con.topRow = 0;
     con.cursorColumn = 1;
     con.cursorRow = 1;
     if (con.started)

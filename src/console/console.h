@@ -22,9 +22,15 @@ struct ConsoleState {
     int cursorColumn = 1;
     int cursorRow = 1;
     std::uint8_t TextColour = 7;
-    std::vector<Cell> cells;  // rows * columns, row by row
-    bool started = false;     // the display has been set up and must be given back
+    // rows * columns, row by row, as a ring: screen row 1 is stored at `topRow`, so a
+    // scroll blanks one row and moves `topRow` on instead of moving the whole screen.
+    std::vector<Cell> cells;
+    int topRow = 0;
+    bool started = false;  // the display has been set up and must be given back
 };
+
+// The cell shown at (column, row), both 1-based.
+const Cell& CellAt(const ConsoleState& con, int column, int row);
 
 // The one console of the run.
 ConsoleState& TheConsole();

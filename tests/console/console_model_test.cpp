@@ -30,7 +30,7 @@ class ConsoleModel : public ::testing::Test {
     }
     static const Cell& CellAt(int column, int row) {
         const ConsoleState& con = TheConsole();
-        return con.cells[static_cast<std::size_t>(row - 1) * con.columns + (column - 1)];
+        return areaflag::CellAt(con, column, row);
     }
     static void ExpectCursor(int column, int row) {
         EXPECT_EQ(TheConsole().cursorColumn, column);
@@ -142,6 +142,21 @@ TEST_F(ConsoleModel, BelowTheBottomRowTheWindowScrolls) {
     EXPECT_EQ(CellAt(2, 25).colour, 0x1E);
     EXPECT_EQ(CellAt(2, 25).byte, ' ');
     EXPECT_EQ(RowTrimmed(23), "Line 25");
+}
+
+TEST_F(ConsoleModel, RowsStayInOrderAfterTheScreenHasScrolledRoundSeveralTimes) {
+    for (int line = 1; line <= 77; ++line) {
+        PrintText("Line " + std::to_string(line));
+        EndLine();
+    }
+    for (int row = 1; row <= 24; ++row) {
+        EXPECT_EQ(RowTrimmed(row), "Line " + std::to_string(53 + row)) << row;
+    }
+    EXPECT_EQ(RowTrimmed(25), "");
+    ClearScreen();
+    PrintText("top");
+    EXPECT_EQ(RowTrimmed(1), "top");
+    EXPECT_EQ(RowTrimmed(2), "");
 }
 
 TEST_F(ConsoleModel, ClearScreenBlanksEveryCellAndHomesTheCursor) {

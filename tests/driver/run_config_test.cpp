@@ -49,8 +49,7 @@ class RunConfigTest : public ::testing::Test {
         const ConsoleState& con = TheConsole();
         std::string text;
         for (int c = 0; c < con.columns; ++c) {
-            text += static_cast<char>(
-                con.cells[static_cast<std::size_t>((row - 1) * con.columns + c)].byte);
+            text += static_cast<char>(CellAt(con, c + 1, row).byte);
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
