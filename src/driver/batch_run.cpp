@@ -15,6 +15,8 @@ namespace {
 // Larger files keep their first 32,767 records addressable instead of wrapping around.
 constexpr std::int32_t MaxAreaCount = 32767;
 
+const Text ProgressText = "Processing File Area #";
+
 // Line feeds, then carriage returns, off both ends; bytes inside stay.
 Text CleanBasePath(const Text& basePath) {
     const Text lineFeed(1, '\n');
@@ -63,7 +65,7 @@ void RunBatch(const Text& commandTail) {
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
         const auto areaNumber = static_cast<std::int16_t>(area);
-        PrintText("Processing File Area #");
+        PrintText(ProgressText);
         PrintNumber(areaNumber);
         EndLine();
         OpenAndReadRecord(store, areaNumber);

@@ -89,6 +89,35 @@ TEST_F(FilesTest, ReadsAndWritesThroughACaseInsensitiveName) {
               Refusal::PathNotFound);
 }
 
+// The data file is opened again and again under one name; each open must find what the
+// name means at that moment, not what it meant the last time.
+TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
+    const std::string name = "C:\\BBS\\MWORK\\FAREA.DAT";
+    auto Contents = [&]() {
+        const auto opened = OpenFile(name, Access::ReadOnly);
+        if (opened.refusal != Refusal::None)
+            return std::string("refused");
+        Bytes byte(1, 0);
+        ReadAt(opened.file, 0, byte.data(), 1);
+        CloseFile(opened.file);
+        return std::string(1, static_cast<char>(byte[0]));
+    };
+    WriteBytes(dir() + "/farea.dat", Bytes{'l'});
+    EXPECT_EQ(Contents(), "l");
+    EXPECT_EQ(Contents(), "l");
+    // An exact match that appears later wins over the case-insensitive one.
+    std::filesystem::create_directories(root_ / "BBS/MWORK");
+    WriteBytes(root_ / "BBS/MWORK/FAREA.DAT", Bytes{'E'});
+    EXPECT_EQ(Contents(), "E");
+    std::filesystem::remove_all(root_ / "BBS/MWORK");
+    EXPECT_EQ(Contents(), "l");
+    // The file found last time is gone: the name is looked up again.
+    std::filesystem::rename(dir() + "/farea.dat", dir() + "/Farea.Dat");
+    EXPECT_EQ(Contents(), "l");
+    std::filesystem::remove(dir() + "/Farea.Dat");
+    EXPECT_EQ(Contents(), "refused");
+}
+
 TEST_F(FilesTest, HandleRefusesTransfersAgainstItsAccess) {
     WriteText(dir() + "/farea.dat", "abcd");
     unsigned char byte = 'x';

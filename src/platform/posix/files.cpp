@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/posix/dos_names.h"
@@ -116,24 +117,55 @@ HostOpen OpenRegular(const std::string& hostPath, Access access) {
     return opened;
 }
 
+bool IsMissing(int err) {
+    return err == ENOENT || err == ENOTDIR;
+}
+
+// The last name opened: its literal host path, and the path that the case-insensitive
+// lookup found for it when the literal one did not exist. The data file is opened once
+// per area under the same name; this spares every open but the first the translation
+// and, on a board whose files are in another case, the walk through its directories.
+// Each open still tries the exact name first, so an exact match always wins; a directory
+// of another case that appears beside the one found while the run goes on is not noticed.
+struct FoundName {
+    std::string name;
+    std::string literal;
+    std::string resolved;
+};
+
+FoundName& LastFoundName() {
+    static FoundName found;
+    return found;
+}
+
 }  // namespace
 
 FileOpen OpenFile(const std::string& name, Access access) {
     FileOpen result;
     // The name as written first: when it exists exactly, that is what the resolver finds.
-    const posix::ResolvedName literal = posix::LiteralHostPath(name);
-    if (literal.refusal != Refusal::None) {
-        result.refusal = literal.refusal;
-        return result;
+    FoundName& found = LastFoundName();
+    if (name != found.name) {
+        posix::ResolvedName literal = posix::LiteralHostPath(name);
+        if (literal.refusal != Refusal::None) {
+            result.refusal = literal.refusal;
+            return result;
+        }
+        found = FoundName{name, std::move(literal.hostPath), std::string()};
     }
-    HostOpen opened = OpenRegular(literal.hostPath, access);
-    if (opened.fd < 0 && (opened.err == ENOENT || opened.err == ENOTDIR)) {
+    HostOpen opened = OpenRegular(found.literal, access);
+    if (opened.fd < 0 && IsMissing(opened.err) && !found.resolved.empty()) {
+        // No exact match now either: the file the lookup found last time, if it is still there.
+        opened = OpenRegular(found.resolved, access);
+    }
+    if (opened.fd < 0 && IsMissing(opened.err)) {
         const posix::ResolvedName resolved = posix::ResolveDosName(name);
         if (resolved.refusal != Refusal::None) {
             result.refusal = resolved.refusal;
             return result;
         }
         opened = OpenRegular(resolved.hostPath, access);
+        if (opened.fd >= 0)
+            found.resolved = resolved.hostPath;
     }
     if (opened.fd < 0) {
         result.refusal = RefusalFromErrno(opened.err);
