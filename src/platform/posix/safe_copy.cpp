@@ -129,6 +129,36 @@ Refusal FlushDirectory(const std::string& directory) {
     return Refusal::None;
 }
 
+// What copying in the kernel achieved: the whole file, nothing (not offered here: the
+// caller copies through a buffer from where the offsets stand), or a refusal.
+struct CopyStep {
+    bool done = false;
+    int err = 0;
+    bool sourceFailed = false;
+};
+
+CopyStep CopyInKernel(int from, int to) {
+    CopyStep step;
+    constexpr std::size_t Chunk = std::size_t{1} << 30;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, Chunk, 0);
+        if (copied > 0)
+            continue;
+        if (copied == 0) {
+            step.done = true;
+            return step;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+            errno == EBADF || errno == ETXTBSY || errno == EPERM)
+            return step;  // not offered for these files; the buffer copy goes on from here
+        step.err = errno;
+        step.sourceFailed = errno == EIO;
+        return step;
+    }
+}
+
 }  // namespace
 
 CopyOutcome CopyFileSafely(const std::string& source, const std::string& target) {
@@ -188,18 +218,25 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
             ::fchown(out.fd, targetInfo.st_uid, targetInfo.st_gid);
     }
 
-    std::vector<unsigned char> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(RefusalFromErrno(errno), source);
+    // The kernel copies the bytes itself where the file systems allow it; from wherever
+    // that stops, or where it is not offered, the bytes go through a buffer.
+    const CopyStep inKernel = CopyInKernel(in.fd, out.fd);
+    if (inKernel.err != 0)
+        return abandon(RefusalFromErrno(inKernel.err), inKernel.sourceFailed ? source : target);
+    if (!inKernel.done) {
+        std::vector<unsigned char> buffer(64 * 1024);
+        for (;;) {
+            const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return abandon(RefusalFromErrno(errno), source);
+            }
+            if (got == 0)
+                break;
+            if (!WriteAll(out.fd, buffer.data(), static_cast<std::size_t>(got)))
+                return abandon(RefusalFromErrno(errno), target);
         }
-        if (got == 0)
-            break;
-        if (!WriteAll(out.fd, buffer.data(), static_cast<std::size_t>(got)))
-            return abandon(RefusalFromErrno(errno), target);
     }
     if (::fsync(out.fd) != 0)
         return abandon(RefusalFromErrno(errno), target);
