@@ -87,7 +87,7 @@ TEST_F(AreaflagCmdTest, EveryFailureIsOneLineAndStatusOne) {
         {{"/C", "COPY missing.dat b.dat"}, "File not found - missing.dat\n"},
         {{"/C", "COPY nodir\\a.dat b.dat"}, "Path not found - nodir\\a.dat\n"},
         {{"/C", "COPY a.dat nodir\\b.dat"}, "Path not found - nodir\\b.dat\n"},
-        {{"/C", "COPY Q:\\a.dat b.dat"}, "Invalid drive specification - Q:\\a.dat\n"},
+        {{"/C", "COPY Q:\\a.dat b.dat"}, "Invalid drive - Q:\\a.dat\n"},
         {{"/C", "COPY *.dat b.dat"}, "Invalid file name - *.dat\n"},
         {{"/C", "COPY a.dat a.dat"}, "File cannot be copied - a.dat\n"},
         // Control bytes of a name never reach the terminal as they are.

@@ -60,7 +60,7 @@ const char* ReasonFor(Refusal refusal) {
         case Refusal::WriteProtected:
             return "Write protect error";
         case Refusal::DriveInvalid:
-            return "Invalid drive specification";
+            return "Invalid drive";
         case Refusal::DriveNotReady:
             return "Drive not ready";
         case Refusal::BadFileName:
