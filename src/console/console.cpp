@@ -148,11 +148,10 @@ void EndLine() {
     TellCursor(con);
 }
 
-Text NumberText(int number) {
-    const long long value = number;
-    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                                   : static_cast<unsigned long long>(value);
-    Text text(1, value < 0 ? '-' : ' ');
+Text NumberText(long long number) {
+    const unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                                    : static_cast<unsigned long long>(number);
+    Text text(1, number < 0 ? '-' : ' ');
     text += std::to_string(magnitude);
     text += ' ';
     return text;

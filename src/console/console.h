@@ -47,7 +47,8 @@ void ClearScreen();
 void PrintText(const Text& text);
 void PrintNumber(int number);
 void EndLine();
-Text NumberText(int number);
+// The sign character (a blank unless negative), the digits and one trailing blank.
+Text NumberText(long long number);
 
 // What the interpreter did, handed back to the caller.
 struct CommandOutcome {

@@ -1,7 +1,5 @@
 #include "console/run_end.h"
 
-#include <string>
-
 #include "console/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -26,8 +24,8 @@ void EndSteps() {
 // A number as the report shows it: the sign character and the digits, no trailing blank.
 // Locations reach past the range of a 16-bit number (the area store is module 1).
 Text ReportNumber(long long number) {
-    Text text(1, number < 0 ? '-' : ' ');
-    text += std::to_string(number < 0 ? -number : number);
+    Text text = NumberText(number);
+    text.pop_back();
     return text;
 }
 
