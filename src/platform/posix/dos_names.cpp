@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/host_paths.h"
 #include "platform/posix/refusal_from_errno.h"
 
 namespace areaflag::platform::posix {
@@ -42,11 +43,6 @@ bool SameLetters(const std::string& a, const std::string& b) {
             return false;
     }
     return true;
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // `dir` is "" for the working directory.

@@ -3,9 +3,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
+
+#include "platform/posix/retry.h"
 
 namespace areaflag::platform {
 
@@ -57,15 +58,7 @@ bool ReserveRunMemory() {
 }
 
 void WriteStartupMessage(const std::string& message) {
-    std::size_t done = 0;
-    while (done < message.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, message.data() + done, message.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    posix::WriteFully(STDOUT_FILENO, message.data(), message.size());  // what fails is dropped
 }
 
 }  // namespace areaflag::platform

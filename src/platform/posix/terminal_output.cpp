@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/retry.h"
+
 namespace areaflag::platform {
 
 namespace {
@@ -32,9 +34,8 @@ void Send(TerminalOutput& out, char byte) {
 void FlushOutput(TerminalOutput& out) {
     std::size_t done = 0;
     while (out.fd >= 0 && done < out.pending.size()) {
-        const ssize_t n = ::write(out.fd, out.pending.data() + done, out.pending.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = posix::RetryOnInterrupt(
+            [&] { return ::write(out.fd, out.pending.data() + done, out.pending.size() - done); });
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A non-blocking descriptor inherited from the caller: wait a while for room.
             pollfd ready{out.fd, POLLOUT, 0};
