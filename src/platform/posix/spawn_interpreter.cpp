@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/posix/break_keys.h"
+#include "platform/posix/refusal_from_errno.h"
+#include "platform/posix/retry.h"
 #include "platform/posix/spawn_refusal.h"
 #include "platform/process.h"
 
@@ -16,8 +16,10 @@ namespace areaflag::platform {
 namespace {
 
 // The break keys take their default action in the interpreter, unless the program's
-// own caller had them ignored already; SIGPIPE likewise.
-void ChildSignals(posix_spawnattr_t& attr) {
+// own caller had them ignored already; SIGPIPE likewise. Returns 0 or the error of the
+// attribute call that failed: an interpreter that would inherit ignored break keys is
+// not started.
+int ChildSignals(posix_spawnattr_t& attr) {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) {
@@ -26,9 +28,11 @@ void ChildSignals(posix_spawnattr_t& attr) {
     }
     sigset_t noneBlocked;
     sigemptyset(&noneBlocked);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &noneBlocked);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (const int err = posix_spawnattr_setsigdefault(&attr, &defaults))
+        return err;
+    if (const int err = posix_spawnattr_setsigmask(&attr, &noneBlocked))
+        return err;
+    return posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
 }  // namespace
@@ -49,7 +53,11 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
         run.refusal = Refusal::InsufficientMemory;
         return run;
     }
-    ChildSignals(attr);
+    if (const int err = ChildSignals(attr)) {
+        posix_spawnattr_destroy(&attr);
+        run.refusal = posix::RefusalFromErrno(err);
+        return run;
+    }
     // A caller that left SIGCHLD ignored would make the child's status vanish; the
     // status decides whether a backup counts, so it is taken back for the wait.
     struct sigaction childDefault {};
@@ -69,10 +77,7 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
     }
 
     int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
+    const pid_t waited = posix::RetryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
     ::sigaction(SIGCHLD, &childBefore, nullptr);
     if (waited < 0) {
         // No status to be had: counted as a command that did not end well.
