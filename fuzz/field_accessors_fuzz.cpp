@@ -14,7 +14,6 @@
 
 #include "areastore/area_record.h"
 #include "areastore/field_accessors.h"
-#include "console/console.h"
 #include "fuzz_check.h"
 #include "text/text.h"
 
@@ -176,9 +175,6 @@ void CheckFlagSetter(AreaRecord& record, const FlagAccessors& flag, std::int16_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A failing text operation would report into the console model; the display is
-    // never started.
-    TheConsole() = FreshConsole(80, 25);
     InputReader in{data, size};
     const std::uint8_t choice = in.Byte();
     const auto number = static_cast<std::int16_t>(in.Word());

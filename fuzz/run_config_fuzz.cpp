@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "console/run_end.h"
 #include "driver/main_sites.h"
 #include "driver/run_config.h"
 #include "fuzz_check.h"
@@ -108,14 +106,6 @@ void WriteConfigFile(const std::uint8_t* data, std::size_t size) {
     FUZZ_REQUIRE(::close(fd) == 0);
 }
 
-Text ScreenRow(int row) {
-    const ConsoleState& con = TheConsole();
-    Text text;
-    for (int column = 0; column < con.columns; ++column)
-        text.push_back(static_cast<char>(CellAt(con, column + 1, row).byte));
-    return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -130,26 +120,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteConfigFile(data, size);
-    TheConsole() = FreshConsole(80, 25);
     const ModelLines model = ModelOf(Text(reinterpret_cast<const char*>(data), size));
 
     RunConfig config;
     bool returned = false;
-    RunEnded ended;
+    bool failed = false;
+    Failure failure{};
+    bool checkFailed = false;
+    CheckMessage message;
     try {
         config = ReadRunConfig("  " + ConfigPath());
         returned = true;
-    } catch (const RunEnded& end) {
-        ended = end;
+    } catch (const Failure& raised) {
+        failed = true;
+        failure = raised;
+    } catch (const CheckMessage& thrown) {
+        checkFailed = true;
+        message = thrown;
     }
 
     if (model.failure != 0) {
-        FUZZ_REQUIRE(!returned);
-        FUZZ_REQUIRE(ended.failureNumber == model.failure);
-        FUZZ_REQUIRE(ended.exitStatus == model.failure);
+        FUZZ_REQUIRE(failed);
+        FUZZ_REQUIRE(ExitStatusFor(failure.number) == model.failure);
         const auto line = static_cast<std::uint16_t>(
             static_cast<std::uint16_t>(MainPosition::ReadConfigLine1) + model.failedLine);
-        FUZZ_REQUIRE(ended.failureLocation ==
+        FUZZ_REQUIRE(FailureLocation(failure.site) ==
                      FailureLocation(MainSite(static_cast<MainPosition>(line))));
         return 0;
     }
@@ -158,14 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool off = SameLettersIgnoringCase(switchWord, "OFF");
     const bool on = SameLettersIgnoringCase(switchWord, "ON");
     if (!off && !on) {
-        FUZZ_REQUIRE(!returned);
-        FUZZ_REQUIRE(ended.exitStatus == ExitCheckMessage);
-        FUZZ_REQUIRE(ended.failureNumber == 0);
-        FUZZ_REQUIRE(ScreenRow(1).rfind("Invalid configuration file - Line 2!", 0) == 0);
+        FUZZ_REQUIRE(checkFailed);
+        FUZZ_REQUIRE(message.text == "Invalid configuration file - Line 2!");
         return 0;
     }
 
-    FUZZ_REQUIRE(returned);
+    FUZZ_REQUIRE(returned && !failed && !checkFailed);
     FUZZ_REQUIRE(config.BasePath == model.lines[0]);
     FUZZ_REQUIRE(config.SwitchWord == switchWord);
     FUZZ_REQUIRE(config.SwitchOn == (on ? 1 : 0));

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "console/run_end.h"
 #include "fuzz_check.h"
 #include "text/text.h"
 
@@ -37,11 +35,9 @@ template <typename Operation>
 int FailureOf(Operation operation) {
     try {
         operation();
-    } catch (const RunEnded& ended) {
-        FUZZ_REQUIRE(ended.failureNumber != 0);
-        FUZZ_REQUIRE(ended.exitStatus == ended.failureNumber);
-        FUZZ_REQUIRE(ended.failureLocation == FailureLocation(TestSite));
-        return ended.failureNumber;
+    } catch (const Failure& failure) {
+        FUZZ_REQUIRE(FailureLocation(failure.site) == FailureLocation(TestSite));
+        return ExitStatusFor(failure.number);
     }
     return 0;
 }
@@ -143,8 +139,6 @@ Text AtMostMaxLength(Text text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A failure report is written into the console model; the display is never started.
-    TheConsole() = FreshConsole(80, 25);
     InputReader in{data, size};
     const auto n = static_cast<std::int16_t>(in.Word());
     const std::size_t leftLength = in.Word();

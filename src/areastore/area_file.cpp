@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "areastore/area_sites.h"
-#include "console/console.h"
-#include "console/run_end.h"
+#include "console/refusal_table.h"
 
 namespace areaflag {
 
 namespace {
 
 using platform::Access;
-using platform::NoFile;
 using platform::Refusal;
 
 FailureSite Site(AreaStorePosition position) {
@@ -25,14 +24,14 @@ std::uint64_t RecordOffset(std::int16_t n) {
 }
 
 void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
-    if (store.AreaFile == NoFile)
-        RaiseFailure(52, Site(position));
+    if (!store.AreaFile.IsOpen())
+        RaiseFailure(FailureNumber::BadFileNumber, Site(position));
 }
 
 // Opens the data file with the first access that the file system grants: read-write,
 // creating a missing file empty, else write-only, else read-only. All refused: the
 // failure for the last refusal.
-platform::FileId OpenWithFallBack(const Text& path) {
+platform::File OpenWithFallBack(const Text& path) {
     platform::FileOpen opened = platform::OpenFile(path, Access::ReadWrite);
     if (opened.refusal == Refusal::FileNotFound) {
         const Refusal created = platform::CreateEmptyFile(path);
@@ -41,13 +40,13 @@ platform::FileId OpenWithFallBack(const Text& path) {
         opened = platform::OpenFile(path, Access::ReadWrite);
     }
     if (opened.refusal == Refusal::None)
-        return opened.file;
+        return std::move(opened.file);
     opened = platform::OpenFile(path, Access::WriteOnly);
     if (opened.refusal == Refusal::None)
-        return opened.file;
+        return std::move(opened.file);
     opened = platform::OpenFile(path, Access::ReadOnly);
     if (opened.refusal == Refusal::None)
-        return opened.file;
+        return std::move(opened.file);
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile));
 }
 
@@ -58,24 +57,18 @@ Text DataFilePath(const Text& basePath) {
 }
 
 void OpenAreaFile(AreaStore& store) {
-    const Text path = DataFilePath(store.BasePath != nullptr ? *store.BasePath : Text());
+    const Text path = DataFilePath(store.BasePath);
     // The store holds one data file; a second open without a close replaces the first.
     CloseAreaFile(store);
-    FlushScreen();
     store.AreaFile = OpenWithFallBack(path);
 }
 
 void CloseAreaFile(AreaStore& store) {
-    if (store.AreaFile == NoFile)
-        return;
-    FlushScreen();
-    platform::CloseFile(store.AreaFile);
-    store.AreaFile = NoFile;
+    store.AreaFile.Close();
 }
 
 std::int32_t CountAreas(AreaStore& store) {
     RequireOpenFile(store, AreaStorePosition::CountWithoutFile);
-    FlushScreen();
     const platform::FileLength length = platform::LengthOf(store.AreaFile);
     if (length.refusal != Refusal::None) {
         RaiseRefusal(length.refusal, Site(AreaStorePosition::TakeFileLength));
@@ -89,7 +82,6 @@ void ReadRecord(AreaStore& store, std::int16_t n) {
     if (n < 1)
         return;
     RequireOpenFile(store, AreaStorePosition::ReadWithoutFile);
-    FlushScreen();
     unsigned char* buffer = store.AreaBuffer.bytes.data();
     const platform::Transfer read =
         platform::ReadAt(store.AreaFile, RecordOffset(n), buffer, AreaRecordSize);
@@ -104,14 +96,13 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
     if (n < 1)
         return;
     RequireOpenFile(store, AreaStorePosition::WriteWithoutFile);
-    FlushScreen();
     const platform::Transfer written = platform::WriteAt(
         store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (written.refusal != Refusal::None) {
         RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData));
     }
     if (written.bytes < AreaRecordSize)
-        RaiseFailure(61, Site(AreaStorePosition::WriteTaken));
+        RaiseFailure(FailureNumber::DiskFull, Site(AreaStorePosition::WriteTaken));
 }
 
 void OpenAndReadRecord(AreaStore& store, std::int16_t n) {

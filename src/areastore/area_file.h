@@ -8,17 +8,17 @@
 
 namespace areaflag {
 
-// The area store: the one record buffer and the one open data file of the run. BasePath
-// belongs to the batch driver; the store reads it afresh at every open and never
-// changes it.
+// The area store: the one record buffer and the one open data file of the run, which
+// closes itself when the store goes. BasePath is the batch driver's: the driver puts
+// the base path in force here whenever it changes, and every open uses what is here.
 struct AreaStore {
     AreaRecord AreaBuffer{};
-    platform::FileId AreaFile = platform::NoFile;
-    const Text* BasePath = nullptr;
+    platform::File AreaFile;
+    Text BasePath;
 };
 
-// Every operation either completes or ends the run with a failure. The numbered ones do
-// nothing at all for an area number below 1 and have no upper bound.
+// Every operation either completes or raises a failure. The numbered ones do nothing at
+// all for an area number below 1 and have no upper bound.
 
 // Opens BasePath + "\MWORK\FAREA.DAT" for reading and writing, creating it empty when
 // it does not exist; falls back to write-only, then read-only access.

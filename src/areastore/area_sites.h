@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/run_end.h"
+#include "failure/failure.h"
 
 namespace areaflag {
 

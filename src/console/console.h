@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <optional>
 #include <vector>
 
-#include "console/run_end.h"
+#include "failure/failure.h"
+#include "platform/screen_device.h"
 #include "text/text.h"
 
 namespace areaflag {
@@ -14,9 +16,11 @@ struct Cell {
     std::uint8_t colour = 7;
 };
 
-// The console model: the whole screen as the program believes it to be, its own cursor
-// (1-based) and the colour written into every cell.
-struct ConsoleState {
+// The console: the whole screen as the program believes it to be, its own cursor
+// (1-based), the colour written into every cell, and the display that shows it. Without
+// a display (`screen` empty) it is the model alone, as tests use it. When it goes out of
+// scope, the display gets everything still pending and is given back as it was found.
+struct Console {
     int columns = 80;
     int rows = 25;
     int cursorColumn = 1;
@@ -26,27 +30,31 @@ struct ConsoleState {
     // scroll blanks one row and moves `topRow` on instead of moving the whole screen.
     std::vector<Cell> cells;
     int topRow = 0;
-    bool started = false;  // the display has been set up and must be given back
+    std::unique_ptr<platform::ScreenDevice> screen;
 };
 
+// A blank console of the given size (80 x 25 for a size of 0 or less), with the display
+// given, or none.
+Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevice> screen = {});
+
 // The cell shown at (column, row), both 1-based.
-const Cell& CellAt(const ConsoleState& con, int column, int row);
+const Cell& CellAt(const Console& con, int column, int row);
 
-// The one console of the run.
-ConsoleState& TheConsole();
+// Start-up: the requirement tests (a failing one writes its message to standard output
+// and leaves the console unmade), then the display set up with a hidden cursor.
+std::optional<Console> StartUp();
 
-// Start-up: break keys ignored, the requirement tests (a failing one writes its message
-// to standard output and ends the run), then the display set up with a hidden cursor.
-void StartUp();
+// What was printed reaches the display at every line end, when the screen is cleared,
+// before a command runs and at the end of the run: so everything printed is on the
+// screen before each file operation, and a run that is killed there has shown it all.
+void ClearScreen(Console& con);
+void PrintText(Console& con, const Text& text);
+void PrintNumber(Console& con, int number);
+void EndLine(Console& con);
 
-// Pushes everything printed so far out to the display. Called before every file
-// operation, so that a run that is killed there has shown all it printed.
-void FlushScreen();
+// Writes bytes at the cursor without the fitting rule (the failure report uses this).
+void WriteCharacters(Console& con, const Text& text);
 
-void ClearScreen();
-void PrintText(const Text& text);
-void PrintNumber(int number);
-void EndLine();
 // The sign character (a blank unless negative), the digits and one trailing blank.
 Text NumberText(long long number);
 
@@ -61,20 +69,10 @@ struct CommandOutcome {
 };
 
 // Runs the command through the interpreter named by COMSPEC and waits for it. Only the
-// first 124 characters of the command are passed. Ends the run with a failure when
-// COMSPEC is missing (5) or the interpreter cannot be started.
-CommandOutcome RunCommand(const Text& command, FailureSite site);
+// first 124 characters of the command are passed. Raises failure 5 when COMSPEC is
+// missing, and the refusal's failure when the interpreter cannot be started.
+CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site);
 
 constexpr std::size_t MaxCommandLength = 124;
-
-}  // namespace areaflag
-
-namespace areaflag {
-
-// A blank model of the given size (used at start-up, and by tests that start afresh).
-ConsoleState FreshConsole(int columns, int rows);
-
-// Writes bytes at the cursor without the fitting rule (the failure report uses this).
-void WriteCharacters(const Text& text);
 
 }  // namespace areaflag

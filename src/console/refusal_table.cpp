@@ -1,48 +1,48 @@
-#include "console/run_end.h"
+#include "console/refusal_table.h"
 
 namespace areaflag {
 
 using platform::Refusal;
 
-int FailureNumberFor(Refusal refusal) {
+FailureNumber FailureNumberFor(Refusal refusal) {
     switch (refusal) {
         case Refusal::FileNotFound:
-            return 53;
+            return FailureNumber::FileNotFound;
         case Refusal::PathNotFound:
-            return 76;
+            return FailureNumber::PathNotFound;
         case Refusal::TooManyOpenFiles:
-            return 67;
+            return FailureNumber::TooManyOpenFiles;
         case Refusal::AccessDenied:
-            return 75;
+            return FailureNumber::AccessDenied;
         case Refusal::SharingViolation:
-            return 70;
+            return FailureNumber::SharingViolation;
         case Refusal::WriteProtected:
-            return 70;
+            return FailureNumber::SharingViolation;
         case Refusal::DriveNotReady:
-            return 71;
+            return FailureNumber::DriveNotReady;
         case Refusal::DriveInvalid:
-            return 68;
+            return FailureNumber::DriveInvalid;
         case Refusal::ReadWriteFault:
-            return 72;
+            return FailureNumber::ReadWriteFault;
         case Refusal::GeneralFailure:
-            return 57;
+            return FailureNumber::GeneralFailure;
         case Refusal::NotSameDevice:
-            return 74;
+            return FailureNumber::NotSameDevice;
         case Refusal::InsufficientMemory:
-            return 7;
+            return FailureNumber::OutOfMemory;
         case Refusal::BadEnvironment:
-            return 241;
+            return FailureNumber::BadEnvironment;
         case Refusal::PrinterOutOfPaper:
-            return 27;
+            return FailureNumber::PrinterOutOfPaper;
         case Refusal::BadFileName:
-            return 64;
+            return FailureNumber::BadFileName;
         case Refusal::DiskFull:
-            return 61;
+            return FailureNumber::DiskFull;
         case Refusal::None:
         case Refusal::Other:
             break;
     }
-    return 51;
+    return FailureNumber::OtherRefusal;
 }
 
 void RaiseRefusal(Refusal refusal, FailureSite site) {

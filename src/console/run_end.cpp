@@ -1,25 +1,10 @@
 #include "console/run_end.h"
 
-#include "console/console.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/screen_device.h"
+#include <new>
 
 namespace areaflag {
 
 namespace {
-
-// Files closed, display and break keys given back. Nothing here can fail.
-void EndSteps() {
-    platform::CloseAllFiles();
-    ConsoleState& con = TheConsole();
-    if (con.started) {
-        platform::ScreenFlush();
-        platform::CloseScreen();
-        con.started = false;
-    }
-    platform::RestoreBreakKeys();
-}
 
 // A number as the report shows it: the sign character and the digits, no trailing blank.
 // Locations reach past the range of a 16-bit number (the area store is module 1).
@@ -31,21 +16,35 @@ Text ReportNumber(long long number) {
 
 }  // namespace
 
-void NormalEnd(int exitStatus) {
-    EndSteps();
-    throw RunEnded{exitStatus, 0, 0};
-}
-
-void RaiseFailure(int failureNumber, FailureSite site) {
-    const std::uint32_t location = FailureLocation(site);
-    TheConsole().TextColour = 7;
-    EndLine();
-    Text report = "Error" + ReportNumber(failureNumber);
+int ShowFailureReport(Console& con, const Failure& failure) {
+    const std::uint32_t location = FailureLocation(failure.site);
+    const int number = ExitStatusFor(failure.number);
+    con.TextColour = 7;
+    EndLine(con);
+    Text report = "Error" + ReportNumber(number);
     if (location != 0)
         report += " at pgm-ctr:" + ReportNumber(location);
-    WriteCharacters(report);
-    EndSteps();
-    throw RunEnded{failureNumber, failureNumber, location};
+    WriteCharacters(con, report);
+    return number;
+}
+
+int ShowCheckMessage(Console& con, const CheckMessage& message) {
+    PrintText(con, message.text);
+    EndLine(con);
+    return ExitCheckMessage;
+}
+
+int RunToEnd(Console& con, const std::function<void()>& run) {
+    try {
+        run();
+        return ExitComplete;
+    } catch (const CheckMessage& message) {
+        return ShowCheckMessage(con, message);
+    } catch (const Failure& failure) {
+        return ShowFailureReport(con, failure);
+    } catch (const std::bad_alloc&) {
+        return ShowFailureReport(con, Failure{FailureNumber::OutOfMemory, FailureSite{}});
+    }
 }
 
 }  // namespace areaflag

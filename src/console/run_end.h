@@ -1,47 +1,27 @@
 #pragma once
 
-#include <cstdint>
+#include <functional>
 
-#include "platform/refusal.h"
+#include "console/console.h"
+#include "failure/failure.h"
 
 namespace areaflag {
 
-// Where a failing operation stands in the program's code: module 0 is the main routine
-// (configuration and batch run), module 1 the area store. Each call site that can fail
-// has its own fixed position within its module.
-struct FailureSite {
-    std::uint16_t module = 0;
-    std::uint16_t position = 0;
-};
+// How a run ends on the screen. The run itself only throws (RaiseFailure,
+// EndWithMessage) or returns; its owner calls ShowEnd in its one handler, and the scopes
+// of the run then close the files, give the display back and restore the break keys.
 
-constexpr std::uint16_t MainModule = 0;
-constexpr std::uint16_t AreaStoreModule = 1;
+// The failure report: colour 7, a line end, then "Error" with the failure number and,
+// unless the location is 0, " at pgm-ctr:" with the location; no line end of its own.
+// Returns the failure's exit status.
+int ShowFailureReport(Console& con, const Failure& failure);
 
-constexpr std::uint32_t FailureLocation(FailureSite site) {
-    return static_cast<std::uint32_t>(site.module) * 65536u + site.position;
-}
+// A check message of the program's own as one line. Returns ExitCheckMessage.
+int ShowCheckMessage(Console& con, const CheckMessage& message);
 
-// Exit statuses: 0 after a complete run, 1 after a message of the program's own checks,
-// the failure number after a failure report.
-constexpr int ExitComplete = 0;
-constexpr int ExitCheckMessage = 1;
-
-// The one way out of a run. NormalEnd and RaiseFailure do the end steps (files closed,
-// console and break keys given back) and then throw this; main catches it and returns
-// the exit status, and tests catch it in-process.
-struct RunEnded {
-    int exitStatus = ExitComplete;
-    int failureNumber = 0;  // 0 when the run ended without a failure report
-    std::uint32_t failureLocation = 0;
-};
-
-[[noreturn]] void NormalEnd(int exitStatus = ExitComplete);
-[[noreturn]] void RaiseFailure(int failureNumber, FailureSite site);
-
-// The failure number for a kind of refusal.
-int FailureNumberFor(platform::Refusal refusal);
-
-// RaiseFailure with the number for the refusal.
-[[noreturn]] void RaiseRefusal(platform::Refusal refusal, FailureSite site);
+// Runs `run` and turns the way it ended into what the screen shows and the exit status:
+// ExitComplete when it returns, the check message or the failure report when it throws
+// one (running out of memory anywhere is failure 7 at location 0).
+int RunToEnd(Console& con, const std::function<void()>& run);
 
 }  // namespace areaflag

@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "driver/main_sites.h"
-#include "driver/run_config.h"
 #include "platform/files.h"
 
 namespace areaflag {
@@ -21,22 +20,21 @@ Text JoinAll(std::initializer_list<Text> pieces, FailureSite site) {
 
 }  // namespace
 
-void BackUpAreaFile(const Text& basePath) {
+void BackUpAreaFile(Console& console, const Text& basePath) {
     const Text command = JoinAll({"COPY ", basePath, SourceName + " ", basePath, TargetName},
                                  MainSite(MainPosition::JoinBackupCommand));
     bool copied = false;
     if (command.size() <= MaxCommandLength) {
         const CommandOutcome outcome =
-            RunCommand(command, MainSite(MainPosition::RunBackupCommand));
+            RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
         copied = outcome.Succeeded();
         // The interpreter's own error line stands where the program's cursor is; the
         // message goes below it so that both stay readable.
         if (!copied)
-            EndLine();
+            EndLine(console);
     } else {
         // The interpreter would get the command cut short and copy to the wrong place:
         // copy the file ourselves, the same safe way the interpreter's COPY does.
-        FlushScreen();
         const FailureSite site = MainSite(MainPosition::JoinBackupPaths);
         const platform::CopyOutcome outcome = platform::CopyFileSafely(
             JoinText(basePath, SourceName, site), JoinText(basePath, TargetName, site));

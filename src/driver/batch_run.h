@@ -1,10 +1,13 @@
 #pragma once
 
+#include "areastore/area_file.h"
+#include "console/console.h"
 #include "text/text.h"
 
 namespace areaflag {
 
-// The whole run, from start-up to its end; ends by throwing RunEnded.
-[[noreturn]] void RunBatch(const Text& commandTail);
+// The whole job, from the cleared screen to the last area: returns when every area of
+// the range is done; a check message or a failure is thrown to the run's owner.
+void RunBatch(Console& console, AreaStore& store, const Text& commandTail);
 
 }  // namespace areaflag

@@ -1,5 +1,7 @@
 #include "driver/config_lines.h"
 
+#include "console/refusal_table.h"
+
 namespace areaflag {
 
 namespace {
@@ -8,8 +10,6 @@ constexpr char CarriageReturn = 13;
 constexpr char LineFeed = 10;
 constexpr char CtrlZ = 26;
 constexpr std::size_t BlockSize = 4096;
-constexpr int InputPastEnd = 62;
-constexpr int TextTooLong = 15;
 
 // Makes sure at least one byte is waiting; false at the end of the file.
 bool FillBlock(ConfigLineReader& reader, FailureSite site) {
@@ -19,7 +19,7 @@ bool FillBlock(ConfigLineReader& reader, FailureSite site) {
         return false;
     reader.block.resize(BlockSize);
     const platform::Transfer got =
-        platform::ReadAt(reader.file, reader.fileOffset,
+        platform::ReadAt(*reader.file, reader.fileOffset,
                          reinterpret_cast<unsigned char*>(reader.block.data()), BlockSize);
     if (got.refusal != platform::Refusal::None)
         RaiseRefusal(got.refusal, site);
@@ -52,11 +52,11 @@ Text ReadConfigLine(ConfigLineReader& reader, FailureSite site) {
             break;
         }
         if (line.size() == MaxTextLength)
-            RaiseFailure(TextTooLong, site);
+            RaiseFailure(FailureNumber::TextTooLong, site);
         line.push_back(byte);
     }
     if (!endedByCarriageReturn && line.empty())
-        RaiseFailure(InputPastEnd, site);
+        RaiseFailure(FailureNumber::InputPastEnd, site);
     return line;
 }
 

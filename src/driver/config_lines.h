@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/run_end.h"
+#include "failure/failure.h"
 #include "platform/files.h"
 #include "text/text.h"
 
@@ -12,12 +12,12 @@ namespace areaflag {
 // right after the CR belongs to the line end, even when it only arrives with the next
 // block. A Ctrl-Z stands for the end of the file and is never consumed.
 struct ConfigLineReader {
-    platform::FileId file = platform::NoFile;
-    std::uint64_t fileOffset = 0;  // where the next block is read
-    std::string block;             // bytes read but not yet taken
-    std::size_t next = 0;          // next byte of `block` to take
-    bool ended = false;            // the file has no more bytes
-    bool skipLineFeed = false;     // the last line ended with CR: one LF may follow
+    const platform::File* file = nullptr;  // the configuration file, open for reading
+    std::uint64_t fileOffset = 0;          // where the next block is read
+    std::string block;                     // bytes read but not yet taken
+    std::size_t next = 0;                  // next byte of `block` to take
+    bool ended = false;                    // the file has no more bytes
+    bool skipLineFeed = false;             // the last line ended with CR: one LF may follow
 };
 
 // The next line; failure 62 when the file (or a Ctrl-Z) ends before any byte of it, 15

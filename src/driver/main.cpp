@@ -1,19 +1,6 @@
-#include <new>
-
-#include "console/run_end.h"
-#include "driver/batch_run.h"
+#include "driver/run_program.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
-    using namespace areaflag;
-    try {
-        try {
-            RunBatch(platform::CommandTail(argc, argv));
-        } catch (const std::bad_alloc&) {
-            RaiseFailure(7, FailureSite{MainModule, 0});
-        }
-    } catch (const RunEnded& end) {
-        return end.exitStatus;
-    }
-    return ExitComplete;
+    return areaflag::RunProgram(areaflag::platform::CommandTail(argc, argv));
 }

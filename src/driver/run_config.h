@@ -16,10 +16,7 @@ struct RunConfig {
 };
 
 // Takes the file name from the command tail, reads the four lines, checks line 2 and
-// converts lines 3 and 4. Ends the run itself (message or failure) when it cannot.
+// converts lines 3 and 4. Throws a CheckMessage or raises a failure when it cannot.
 RunConfig ReadRunConfig(const Text& commandTail);
-
-// The end of a run after one of the program's own checks: the message as one line.
-[[noreturn]] void EndWithMessage(const Text& message);
 
 }  // namespace areaflag

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/refusal.h"
 
@@ -12,16 +13,47 @@ namespace areaflag::platform {
 // each platform resolves them in its own way. A name holding "*", "?" or NUL is refused
 // as BadFileName before the file system sees it.
 
-// A handle into the platform's table of open files. The platform keeps every file it has
-// open in that table, so that the end of a run can close them all (CloseAllFiles).
-using FileId = int;
-constexpr FileId NoFile = -1;
-
 enum class Access { ReadWrite, WriteOnly, ReadOnly };
+
+// An open file, closed when it goes out of scope (or by Close). Moving it hands the file
+// on; a default-made File holds none. Refusals while closing are ignored: the file is
+// gone either way.
+class File {
+  public:
+    File() = default;
+    File(File&& other) noexcept
+        : handle_(std::exchange(other.handle_, NoHandle)), access_(other.access_) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = std::exchange(other.handle_, NoHandle);
+            access_ = other.access_;
+        }
+        return *this;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() { Close(); }
+
+    bool IsOpen() const { return handle_ != NoHandle; }
+    Access access() const { return access_; }
+    void Close();  // nothing when none is open
+
+    // The platform's own handle (a descriptor on POSIX, a HANDLE on Windows), for the
+    // platform layer alone.
+    using NativeHandle = std::intptr_t;
+    static constexpr NativeHandle NoHandle = -1;
+    File(NativeHandle handle, Access access) : handle_(handle), access_(access) {}
+    NativeHandle native() const { return handle_; }
+
+  private:
+    NativeHandle handle_ = NoHandle;
+    Access access_ = Access::ReadOnly;
+};
 
 struct FileOpen {
     Refusal refusal = Refusal::None;
-    FileId file = NoFile;
+    File file;
 };
 
 // Opens an existing regular file with the given access, sharing it with every other
@@ -30,14 +62,13 @@ struct FileOpen {
 FileOpen OpenFile(const std::string& name, Access access);
 
 // Creates a missing file empty (0 bytes, ordinary permissions) and closes it again.
-// The name keeps the case in which it is written.
 Refusal CreateEmptyFile(const std::string& name);
 
 struct FileLength {
     Refusal refusal = Refusal::None;
     std::int64_t bytes = 0;
 };
-FileLength LengthOf(FileId file);
+FileLength LengthOf(const File& file);
 
 struct Transfer {
     Refusal refusal = Refusal::None;
@@ -46,17 +77,12 @@ struct Transfer {
 
 // Reads up to `count` bytes at `offset`; a short result without refusal means the file
 // ended. Interrupted and short reads are retried until the count or the end is reached.
-Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::size_t count);
+Transfer ReadAt(const File& file, std::uint64_t offset, unsigned char* into, std::size_t count);
 
 // Writes `count` bytes at `offset`, retrying short writes while the system makes
 // progress. A full disk is Refusal::DiskFull with `bytes` telling how much went out.
-Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, std::size_t count);
-
-// Closes a file; refusals while closing are ignored. Closing NoFile does nothing.
-void CloseFile(FileId file);
-
-// Closes every file still open. Used by the two ends of a run.
-void CloseAllFiles();
+Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* from,
+                 std::size_t count);
 
 // The safe copy used for backups: the source is copied byte for byte into a new file in
 // the target's directory, flushed to disk and renamed over the target, so that an old

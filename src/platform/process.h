@@ -30,6 +30,15 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
 void IgnoreBreakKeys();
 void RestoreBreakKeys();
 
+// The break keys ignored for as long as it lives; what was in force comes back at its end.
+class BreakKeysIgnored {
+  public:
+    BreakKeysIgnored() { IgnoreBreakKeys(); }
+    ~BreakKeysIgnored() { RestoreBreakKeys(); }
+    BreakKeysIgnored(const BreakKeysIgnored&) = delete;
+    BreakKeysIgnored& operator=(const BreakKeysIgnored&) = delete;
+};
+
 // Reserves the memory the run needs; false when the system cannot give it.
 bool ReserveRunMemory();
 

@@ -6,9 +6,6 @@ namespace areaflag {
 
 namespace {
 
-constexpr int TextTooLong = 15;
-constexpr int InvalidArgument = 5;
-
 bool InSet(unsigned char byte, const Text& set) {
     return set.find(static_cast<char>(byte)) != Text::npos;
 }
@@ -30,7 +27,7 @@ int CompareText(const Text& left, const Text& right) {
 
 Text JoinText(const Text& left, const Text& right, FailureSite site) {
     if (left.size() + right.size() > MaxTextLength)
-        RaiseFailure(TextTooLong, site);
+        RaiseFailure(FailureNumber::TextTooLong, site);
     Text joined;
     joined.reserve(left.size() + right.size());
     joined.append(left).append(right);
@@ -39,7 +36,7 @@ Text JoinText(const Text& left, const Text& right, FailureSite site) {
 
 Text CharText(int code, FailureSite site) {
     if (code < 0 || code > 255)
-        RaiseFailure(InvalidArgument, site);
+        RaiseFailure(FailureNumber::InvalidArgument, site);
     return Text(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 
@@ -49,7 +46,7 @@ int TextLength(const Text& text) {
 
 Text LeftText(const Text& text, int n, FailureSite site) {
     if (n < 0)
-        RaiseFailure(InvalidArgument, site);
+        RaiseFailure(FailureNumber::InvalidArgument, site);
     return text.substr(0, std::min(text.size(), static_cast<std::size_t>(n)));
 }
 
@@ -76,10 +73,8 @@ Text UpperCase(const Text& text) {
     Text upper(text);
     for (char& c : upper) {
         const auto b = static_cast<unsigned char>(c);
-        unsigned char u = b;
-        if (b >= 'a' && b <= 'z') {
-            u = static_cast<unsigned char>(b - 'a' + 'A');
-        } else {
+        auto u = static_cast<unsigned char>(AsciiUpper(c));
+        if (u == b) {
             switch (b) {
                 case 0x81:
                     u = 0x9A;
@@ -108,6 +103,13 @@ Text UpperCase(const Text& text) {
         }
         c = static_cast<char>(u);
     }
+    return upper;
+}
+
+Text AsciiUpperCase(const Text& text) {
+    Text upper(text);
+    for (char& c : upper)
+        c = AsciiUpper(c);
     return upper;
 }
 

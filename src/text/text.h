@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/run_end.h"
+#include "failure/failure.h"
 
 namespace areaflag {
 
@@ -34,6 +34,12 @@ Text TrimTrailingAny(const Text& text, const Text& set);
 
 // ASCII a-z and seven code page 437 letters to upper case; every other byte unchanged.
 Text UpperCase(const Text& text);
+
+// ASCII a-z alone to upper case.
+constexpr char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+Text AsciiUpperCase(const Text& text);
 
 // The number a text writes, in decimal or radix ("&H", "&O", "&B") form; never fails.
 long double TextToNumber(const Text& text);

@@ -21,16 +21,15 @@ namespace fs = std::filesystem;
 
 constexpr uid_t Nobody = 65534;
 
-// The failure number an operation ends the run with, or 0 when it completes.
-int FailureOf(AreaStore& store, const std::function<void()>& operation) {
+// The failure number an operation raises (negative when it is not the store's), or 0
+// when it completes.
+int FailureOf(const std::function<void()>& operation) {
     try {
         operation();
         return 0;
-    } catch (const RunEnded& end) {
-        store.AreaFile = platform::NoFile;  // the end steps closed every file
-        if (end.failureLocation < 65536u)
-            return -end.failureNumber;  // not the store's
-        return end.failureNumber;
+    } catch (const Failure& failure) {
+        const int number = ExitStatusFor(failure.number);
+        return failure.site.module == AreaStoreModule ? number : -number;
     }
 }
 
@@ -105,7 +104,7 @@ TEST_F(UnprivilegedUser, ReadOnlyDataFileCountsAndReadsAndRefusesTheFirstWrite) 
     fs::permissions(DataFile(), fs::perms(0444));
     const std::string problem = RunAsNobody([&] {
         std::string p;
-        const int open = FailureOf(store, [&] { OpenAndReadRecord(store, 1); });
+        const int open = FailureOf([&] { OpenAndReadRecord(store, 1); });
         p += Expect(open == 0, "open failed with " + std::to_string(open));
         if (open != 0)
             return p;
@@ -114,7 +113,7 @@ TEST_F(UnprivilegedUser, ReadOnlyDataFileCountsAndReadsAndRefusesTheFirstWrite) 
         ReadRecord(store, 3);
         p += Expect(BytesOf(store.AreaBuffer) == BytesOf(RandomRecord(3)), "record 3 differs");
         SetFlagBit4(store.AreaBuffer, 1);
-        const int write = FailureOf(store, [&] { WriteRecordAndClose(store, 3); });
+        const int write = FailureOf([&] { WriteRecordAndClose(store, 3); });
         p += Expect(write == 75, "first write gave " + std::to_string(write) + ", not 75");
         return p;
     });
@@ -126,15 +125,15 @@ TEST_F(UnprivilegedUser, WriteOnlyDataFileIsWrittenAndRefusesReads) {
     fs::permissions(DataFile(), fs::perms(0222));
     const std::string problem = RunAsNobody([&] {
         std::string p;
-        const int open = FailureOf(store, [&] { OpenAreaFile(store); });
+        const int open = FailureOf([&] { OpenAreaFile(store); });
         p += Expect(open == 0, "open failed with " + std::to_string(open));
         if (open != 0)
             return p;
         p += Expect(CountAreas(store) == 3, "count is not 3");
         store.AreaBuffer = RandomRecord(9);
-        const int write = FailureOf(store, [&] { WriteRecord(store, 2); });
+        const int write = FailureOf([&] { WriteRecord(store, 2); });
         p += Expect(write == 0, "write failed with " + std::to_string(write));
-        const int read = FailureOf(store, [&] { ReadRecord(store, 1); });
+        const int read = FailureOf([&] { ReadRecord(store, 1); });
         p += Expect(read == 75, "read gave " + std::to_string(read) + ", not 75");
         return p;
     });
@@ -148,7 +147,7 @@ TEST_F(UnprivilegedUser, WriteOnlyDataFileIsWrittenAndRefusesReads) {
 TEST_F(UnprivilegedUser, NoAccessAtAllIsFailure75) {
     fs::permissions(DataFile(), fs::perms(0000));
     const std::string problem = RunAsNobody([&] {
-        const int open = FailureOf(store, [&] { OpenAndReadRecord(store, 1); });
+        const int open = FailureOf([&] { OpenAndReadRecord(store, 1); });
         return Expect(open == 75, "open gave " + std::to_string(open) + ", not 75");
     });
     EXPECT_EQ(problem, "");
@@ -158,7 +157,7 @@ TEST_F(UnprivilegedUser, NoAccessAtAllIsFailure75) {
 TEST_F(UnprivilegedUser, MissingDataFileThatCannotBeCreatedIsFailure75) {
     fs::remove(DataFile());
     const std::string problem = RunAsNobody([&] {
-        const int open = FailureOf(store, [&] { OpenAndReadRecord(store, 1); });
+        const int open = FailureOf([&] { OpenAndReadRecord(store, 1); });
         return Expect(open == 75, "open gave " + std::to_string(open) + ", not 75");
     });
     EXPECT_EQ(problem, "");
@@ -208,12 +207,12 @@ TEST_F(ReadOnlyMount, FallBackReachesReadOnlyAndAWriteIsRefused) {
     EXPECT_EQ(CountAreas(store), 1);
     // The open fell back to read-only access; a write on that handle is access denied.
     SetFlagBit4(store.AreaBuffer, 1);
-    ExpectStoreFailure(store, 75, [&] { WriteRecord(store, 1); });
+    ExpectStoreFailure(75, [&] { WriteRecord(store, 1); });
     EXPECT_EQ(ReadBytes(data / "MWORK" / "FAREA.DAT"), BytesOf(RandomRecord(5)));
 
     // A missing data file cannot be created on write-protected media.
     fs::remove(data / "MWORK" / "FAREA.DAT");
-    ExpectStoreFailure(store, 70, [&] { OpenAndReadRecord(store, 1); });
+    ExpectStoreFailure(70, [&] { OpenAndReadRecord(store, 1); });
 }
 
 using FullDisk = MountedDirectory;
@@ -236,7 +235,7 @@ TEST_F(FullDisk, WriteThatFindsNoRoomIsFailure61) {
     OpenAreaFile(store);
     store.AreaBuffer = RandomRecord(11);
     WriteRecord(store, 1);  // in place: the record's blocks are there already
-    ExpectStoreFailure(store, 61, [&] { WriteRecord(store, 3); });
+    ExpectStoreFailure(61, [&] { WriteRecord(store, 3); });
     const Bytes after = ReadBytes(disk / "MWORK" / "FAREA.DAT");
     ASSERT_GE(after.size(), 4096u);
     EXPECT_EQ(Bytes(after.begin(), after.begin() + 4096), BytesOf(RandomRecord(11)));

@@ -20,7 +20,7 @@ TEST(DataFilePath, JoinsBasePathAndTheFixedNameUnchanged) {
 
 TEST(DataFilePath, TooLongForATextIsFailure15) {
     AreaStore store;
-    ExpectStoreFailure(store, 15, [] { DataFilePath(Text(MaxTextLength - 15, 'b')); });
+    ExpectStoreFailure(15, [] { DataFilePath(Text(MaxTextLength - 15, 'b')); });
     EXPECT_EQ(DataFilePath(Text(MaxTextLength - 16, 'b')).size(), MaxTextLength);
 }
 
@@ -127,24 +127,24 @@ TEST_F(AreaFileTest, CombinedOperationsOpenAndCloseAsNamed) {
     WriteRecords({RandomRecord(40), RandomRecord(41), RandomRecord(42)});
 
     LoadArea(store, 2);
-    EXPECT_EQ(store.AreaFile, platform::NoFile);
+    EXPECT_FALSE(store.AreaFile.IsOpen());
     EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(41)));
 
     store.AreaBuffer = RandomRecord(50);
     StoreArea(store, 3);
-    EXPECT_EQ(store.AreaFile, platform::NoFile);
+    EXPECT_FALSE(store.AreaFile.IsOpen());
 
     OpenAndReadRecord(store, 1);
-    EXPECT_NE(store.AreaFile, platform::NoFile);
+    EXPECT_TRUE(store.AreaFile.IsOpen());
     EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(40)));
     store.AreaBuffer = RandomRecord(51);
     WriteRecordAndClose(store, 1);
-    EXPECT_EQ(store.AreaFile, platform::NoFile);
+    EXPECT_FALSE(store.AreaFile.IsOpen());
     EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(51)));  // outlives the close
 
     OpenAreaFile(store);
     ClearAndWriteRecord(store, 4);
-    EXPECT_NE(store.AreaFile, platform::NoFile);  // neither opens nor closes
+    EXPECT_TRUE(store.AreaFile.IsOpen());  // neither opens nor closes
     AreaRecord cleared = RandomRecord(0);
     ClearRecord(cleared);
     EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(cleared));
@@ -187,21 +187,21 @@ TEST_F(AreaFileTest, AreaNumbersBelowOneDoNothingAtAll) {
         WriteRecord(store, n);
         WriteRecordAndClose(store, n);
         ClearAndWriteRecord(store, n);
-        EXPECT_EQ(store.AreaFile, platform::NoFile) << n;
+        EXPECT_FALSE(store.AreaFile.IsOpen()) << n;
         EXPECT_FALSE(fs::exists(DataFile())) << n;
         EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(held)) << n;
     }
     // With the file open: nothing is read, written, cleared or closed.
     WriteRecords({RandomRecord(71)});
     OpenAreaFile(store);
-    const platform::FileId open = store.AreaFile;
+    const platform::File::NativeHandle open = store.AreaFile.native();
     for (std::int16_t n : {0, -1, -32768}) {
         store.AreaBuffer = held;
         ReadRecord(store, n);
         WriteRecord(store, n);
         ClearAndWriteRecord(store, n);
         WriteRecordAndClose(store, n);
-        EXPECT_EQ(store.AreaFile, open) << n;
+        EXPECT_EQ(store.AreaFile.native(), open) << n;
         EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(held)) << n;
     }
     EXPECT_EQ(CountAreas(store), 1);
@@ -212,11 +212,11 @@ TEST_F(AreaFileTest, AreaNumbersBelowOneDoNothingAtAll) {
 TEST_F(AreaFileTest, OperationsWithoutAnOpenFileAreFailure52) {
     WriteRecords({RandomRecord(80)});
     OpenAndReadRecord(store, 0);  // opens nothing
-    ExpectStoreFailure(store, 52, [&] { CountAreas(store); });
-    ExpectStoreFailure(store, 52, [&] { ReadRecord(store, 1); });
-    ExpectStoreFailure(store, 52, [&] { WriteRecord(store, 1); });
-    ExpectStoreFailure(store, 52, [&] { ClearAndWriteRecord(store, 1); });
-    ExpectStoreFailure(store, 52, [&] { WriteRecordAndClose(store, 1); });
+    ExpectStoreFailure(52, [&] { CountAreas(store); });
+    ExpectStoreFailure(52, [&] { ReadRecord(store, 1); });
+    ExpectStoreFailure(52, [&] { WriteRecord(store, 1); });
+    ExpectStoreFailure(52, [&] { ClearAndWriteRecord(store, 1); });
+    ExpectStoreFailure(52, [&] { WriteRecordAndClose(store, 1); });
     EXPECT_EQ(ReadBytes(DataFile()), BytesOf(RandomRecord(80)));
 }
 
@@ -224,7 +224,7 @@ TEST_F(AreaFileTest, SecondCloseDoesNothing) {
     WriteRecords({RandomRecord(90)});
     OpenAreaFile(store);
     CloseAreaFile(store);
-    EXPECT_EQ(store.AreaFile, platform::NoFile);
+    EXPECT_FALSE(store.AreaFile.IsOpen());
     // A file opened by someone else meanwhile must survive the second close.
     const platform::FileOpen other =
         platform::OpenFile(DataFilePath(basePath), platform::Access::ReadOnly);
@@ -232,7 +232,6 @@ TEST_F(AreaFileTest, SecondCloseDoesNothing) {
     CloseAreaFile(store);
     EXPECT_EQ(platform::LengthOf(other.file).refusal, platform::Refusal::None);
     EXPECT_EQ(platform::LengthOf(other.file).bytes, 4096);
-    platform::CloseFile(other.file);
 }
 
 TEST_F(AreaFileTest, EverySetterReachesTheFileAndNothingElseChanges) {
@@ -275,7 +274,7 @@ TEST_F(AreaFileTest, FlagBit4WriteBackChangesAtMostThatBit) {
 
 TEST_F(AreaFileTest, MissingMworkDirectoryIsFailure76) {
     fs::remove(root / "MWORK");
-    ExpectStoreFailure(store, 76, [&] { OpenAndReadRecord(store, 1); });
+    ExpectStoreFailure(76, [&] { OpenAndReadRecord(store, 1); });
     EXPECT_FALSE(fs::exists(root / "MWORK"));
 }
 
@@ -283,13 +282,13 @@ TEST_F(AreaFileTest, WildcardInBasePathIsFailure64) {
     WriteRecords({RandomRecord(95)});
     for (const char* wild : {"*", "?", "MW?RK\\..\\"}) {
         basePath = root.string() + "\\" + wild;
-        ExpectStoreFailure(store, 64, [&] { OpenAreaFile(store); });
+        ExpectStoreFailure(64, [&] { OpenAreaFile(store); });
     }
 }
 
 TEST_F(AreaFileTest, DataFileThatIsADirectoryIsFailure75) {
     fs::create_directories(DataFile());
-    ExpectStoreFailure(store, 75, [&] { OpenAndReadRecord(store, 1); });
+    ExpectStoreFailure(75, [&] { OpenAndReadRecord(store, 1); });
 }
 
 }  // namespace

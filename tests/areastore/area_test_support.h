@@ -137,20 +137,15 @@ inline std::vector<SetterCase> EverySetter() {
     return cases;
 }
 
-// Runs an operation that must end the run with a failure of the area store and checks the
-// number. The end steps close every file, so the store's handle is dropped afterwards.
-inline void ExpectStoreFailure(AreaStore& store, int failureNumber,
-                               const std::function<void()>& operation) {
+// Runs an operation that must raise a failure of the area store and checks the number.
+inline void ExpectStoreFailure(int failureNumber, const std::function<void()>& operation) {
     try {
         operation();
         ADD_FAILURE() << "expected failure " << failureNumber << ", the operation completed";
-    } catch (const RunEnded& end) {
-        EXPECT_EQ(end.failureNumber, failureNumber);
-        EXPECT_EQ(end.exitStatus, failureNumber);
-        EXPECT_GE(end.failureLocation, 65536u);  // a location in the area store's module
-        EXPECT_LT(end.failureLocation, 2u * 65536u);
+    } catch (const Failure& failure) {
+        EXPECT_EQ(ExitStatusFor(failure.number), failureNumber);
+        EXPECT_EQ(failure.site.module, AreaStoreModule);
     }
-    store.AreaFile = platform::NoFile;
 }
 
 // A fresh base directory with an MWORK directory in it; BasePath names the base directory
@@ -163,7 +158,6 @@ class DataDirectory : public ::testing::Test {
                ("areastore-" + std::to_string(entropy()) + "-" + std::to_string(entropy()));
         std::filesystem::create_directories(root / "MWORK");
         basePath = root.string();
-        store.BasePath = &basePath;
     }
     void TearDown() override {
         CloseAreaFile(store);
@@ -193,8 +187,8 @@ class DataDirectory : public ::testing::Test {
     }
 
     std::filesystem::path root;
-    Text basePath;
     AreaStore store;
+    Text& basePath = store.BasePath;  // what the driver puts in force for the store
 };
 
 }  // namespace areaflag::testing

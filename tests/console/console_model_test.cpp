@@ -1,10 +1,12 @@
-// The console model in-process: the display is not set up, so every operation works on
+// The console model in-process: the console has no display, so every operation works on
 // the model alone and the cells and cursor can be read back directly.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "console/console.h"
+#include "console/refusal_table.h"
 #include "console/run_end.h"
 
 namespace areaflag {
@@ -12,31 +14,27 @@ namespace {
 
 class ConsoleModel : public ::testing::Test {
   protected:
-    void SetUp() override { TheConsole() = FreshConsole(80, 25); }
-    void TearDown() override { TheConsole() = FreshConsole(80, 25); }
-
-    static std::string Row(int row) {
-        const ConsoleState& con = TheConsole();
+    std::string Row(int row) const {
+        const Console& con = con_;
         std::string text;
         for (int column = 1; column <= con.columns; ++column) {
             text += static_cast<char>(CellAt(column, row).byte);
         }
         return text;
     }
-    static std::string RowTrimmed(int row) {
+    std::string RowTrimmed(int row) const {
         std::string text = Row(row);
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }
-    static const Cell& CellAt(int column, int row) {
-        const ConsoleState& con = TheConsole();
-        return areaflag::CellAt(con, column, row);
+    const Cell& CellAt(int column, int row) const { return areaflag::CellAt(con_, column, row); }
+    void ExpectCursor(int column, int row) const {
+        EXPECT_EQ(con_.cursorColumn, column);
+        EXPECT_EQ(con_.cursorRow, row);
     }
-    static void ExpectCursor(int column, int row) {
-        EXPECT_EQ(TheConsole().cursorColumn, column);
-        EXPECT_EQ(TheConsole().cursorRow, row);
-    }
-    static void MoveToColumn(int column) { PrintText(std::string(column - 1, ' ')); }
+    void MoveToColumn(int column) { PrintText(con_, std::string(column - 1, ' ')); }
+
+    Console con_ = MakeConsole(80, 25);  // the model alone: no display
 };
 
 TEST(NumberTextTest, SignDigitsAndOneTrailingBlank) {
@@ -54,11 +52,11 @@ TEST(NumberTextTest, SignDigitsAndOneTrailingBlank) {
 }
 
 TEST_F(ConsoleModel, EmptyTextChangesNothing) {
-    PrintText("abc");
-    const std::vector<Cell> before = TheConsole().cells;
-    PrintText("");
+    PrintText(con_, "abc");
+    const std::vector<Cell> before = con_.cells;
+    PrintText(con_, "");
     ExpectCursor(4, 1);
-    EXPECT_EQ(TheConsole().cells.size(), before.size());
+    EXPECT_EQ(con_.cells.size(), before.size());
     EXPECT_EQ(RowTrimmed(1), "abc");
 }
 
@@ -79,9 +77,9 @@ TEST_F(ConsoleModel, FittingRuleKeepsATextThatFitsOnOneRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.startColumn) + "+" + std::to_string(c.length));
-        TheConsole() = FreshConsole(80, 25);
+        con_ = MakeConsole(80, 25);
         MoveToColumn(c.startColumn);
-        PrintText(std::string(c.length, 'x'));
+        PrintText(con_, std::string(c.length, 'x'));
         const int row = c.startsOn[0] - '0';
         const int column = std::stoi(c.startsOn + 2);
         EXPECT_EQ(CellAt(column, row).byte, 'x');
@@ -94,40 +92,40 @@ TEST_F(ConsoleModel, FittingRuleKeepsATextThatFitsOnOneRow) {
 
 TEST_F(ConsoleModel, WideTextWrapsOntoTheNextRow) {
     MoveToColumn(70);
-    PrintText(std::string(81, 'x'));
+    PrintText(con_, std::string(81, 'x'));
     EXPECT_EQ(Row(1), std::string(69, ' ') + std::string(11, 'x'));
     EXPECT_EQ(RowTrimmed(2), std::string(70, 'x'));
 }
 
 TEST_F(ConsoleModel, PrintNumberFollowsTheFittingRule) {
     MoveToColumn(75);
-    PrintNumber(32767);  // seven characters from column 75 would end in column 81
+    PrintNumber(con_, 32767);  // seven characters from column 75 would end in column 81
     EXPECT_EQ(RowTrimmed(1), "");
     EXPECT_EQ(Row(2).substr(0, 7), " 32767 ");
     ExpectCursor(8, 2);
 }
 
 TEST_F(ConsoleModel, EndLineAlwaysMovesDownARow) {
-    PrintText("Backing up FAREA.DAT to FAREA.001");
-    EndLine();
-    EndLine();
-    EndLine();
+    PrintText(con_, "Backing up FAREA.DAT to FAREA.001");
+    EndLine(con_);
+    EndLine(con_);
+    EndLine(con_);
     EXPECT_EQ(RowTrimmed(2), "");
     EXPECT_EQ(RowTrimmed(3), "");
     ExpectCursor(1, 4);
 
     // A text that filled its row already stands on the next one: EndLine leaves it empty.
-    TheConsole() = FreshConsole(80, 25);
-    PrintText(std::string(80, 'x'));
-    EndLine();
+    con_ = MakeConsole(80, 25);
+    PrintText(con_, std::string(80, 'x'));
+    EndLine(con_);
     EXPECT_EQ(RowTrimmed(2), "");
     ExpectCursor(1, 3);
 }
 
 TEST_F(ConsoleModel, BelowTheBottomRowTheWindowScrolls) {
     for (int line = 1; line <= 25; ++line) {
-        PrintText("Line " + std::to_string(line));
-        EndLine();
+        PrintText(con_, "Line " + std::to_string(line));
+        EndLine(con_);
     }
     EXPECT_EQ(RowTrimmed(1), "Line 2");
     EXPECT_EQ(RowTrimmed(24), "Line 25");
@@ -135,8 +133,8 @@ TEST_F(ConsoleModel, BelowTheBottomRowTheWindowScrolls) {
     ExpectCursor(1, 25);
 
     // The bottom row is blanked in the colour in force.
-    TheConsole().TextColour = 0x1E;
-    PrintText(std::string(81, 'y'));
+    con_.TextColour = 0x1E;
+    PrintText(con_, std::string(81, 'y'));
     EXPECT_EQ(RowTrimmed(24), std::string(80, 'y'));
     EXPECT_EQ(RowTrimmed(25), "y");
     EXPECT_EQ(CellAt(2, 25).colour, 0x1E);
@@ -146,25 +144,25 @@ TEST_F(ConsoleModel, BelowTheBottomRowTheWindowScrolls) {
 
 TEST_F(ConsoleModel, RowsStayInOrderAfterTheScreenHasScrolledRoundSeveralTimes) {
     for (int line = 1; line <= 77; ++line) {
-        PrintText("Line " + std::to_string(line));
-        EndLine();
+        PrintText(con_, "Line " + std::to_string(line));
+        EndLine(con_);
     }
     for (int row = 1; row <= 24; ++row) {
         EXPECT_EQ(RowTrimmed(row), "Line " + std::to_string(53 + row)) << row;
     }
     EXPECT_EQ(RowTrimmed(25), "");
-    ClearScreen();
-    PrintText("top");
+    ClearScreen(con_);
+    PrintText(con_, "top");
     EXPECT_EQ(RowTrimmed(1), "top");
     EXPECT_EQ(RowTrimmed(2), "");
 }
 
 TEST_F(ConsoleModel, ClearScreenBlanksEveryCellAndHomesTheCursor) {
-    PrintText("abc");
-    EndLine();
-    TheConsole().TextColour = 0x4F;
-    ClearScreen();
-    for (const Cell& cell : TheConsole().cells) {
+    PrintText(con_, "abc");
+    EndLine(con_);
+    con_.TextColour = 0x4F;
+    ClearScreen(con_);
+    for (const Cell& cell : con_.cells) {
         ASSERT_EQ(cell.byte, ' ');
         ASSERT_EQ(cell.colour, 0x4F);
     }
@@ -173,7 +171,7 @@ TEST_F(ConsoleModel, ClearScreenBlanksEveryCellAndHomesTheCursor) {
 
 TEST_F(ConsoleModel, EveryByteIsAnOrdinaryCharacter) {
     const std::string bytes("\r\n\t\a\0\x1b\xff", 7);
-    PrintText(bytes);
+    PrintText(con_, bytes);
     EXPECT_EQ(Row(1).substr(0, 7), bytes);
     ExpectCursor(8, 1);
 }
@@ -192,18 +190,12 @@ TEST_F(ConsoleModel, FailureReportFollowsAnEmptyRowAndHasNoLineEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
-        TheConsole() = FreshConsole(80, 25);
-        PrintText("Processing File Area # 5 ");
-        EndLine();
-        TheConsole().TextColour = 0x1E;
-        try {
-            RaiseFailure(c.number, c.site);
-            ADD_FAILURE() << "RaiseFailure returned";
-        } catch (const RunEnded& end) {
-            EXPECT_EQ(end.exitStatus, c.number);
-            EXPECT_EQ(end.failureNumber, c.number);
-            EXPECT_EQ(end.failureLocation, FailureLocation(c.site));
-        }
+        con_ = MakeConsole(80, 25);
+        PrintText(con_, "Processing File Area # 5 ");
+        EndLine(con_);
+        con_.TextColour = 0x1E;
+        const auto number = static_cast<FailureNumber>(c.number);
+        EXPECT_EQ(RunToEnd(con_, [&] { RaiseFailure(number, c.site); }), c.number);
         EXPECT_EQ(RowTrimmed(2), "");
         EXPECT_EQ(RowTrimmed(3), c.report);
         EXPECT_EQ(CellAt(1, 3).colour, 7);
@@ -213,23 +205,26 @@ TEST_F(ConsoleModel, FailureReportFollowsAnEmptyRowAndHasNoLineEnd) {
 
 TEST_F(ConsoleModel, ReportIsNotMovedByTheFittingRule) {
     MoveToColumn(60);
-    PrintText("x");
-    EXPECT_THROW(RaiseFailure(53, FailureSite{MainModule, 1}), RunEnded);
+    PrintText(con_, "x");
+    RunToEnd(con_, [] { RaiseFailure(FailureNumber::FileNotFound, FailureSite{MainModule, 1}); });
     // EndLine first, then written from column 1 even though the row had room.
     EXPECT_EQ(RowTrimmed(2), "Error 53 at pgm-ctr: 1");
 }
 
-TEST_F(ConsoleModel, NormalEndCarriesItsExitStatus) {
-    for (const int status : {ExitComplete, ExitCheckMessage}) {
-        try {
-            NormalEnd(status);
-            ADD_FAILURE() << "NormalEnd returned";
-        } catch (const RunEnded& end) {
-            EXPECT_EQ(end.exitStatus, status);
-            EXPECT_EQ(end.failureNumber, 0);
-            EXPECT_EQ(end.failureLocation, 0u);
-        }
-    }
+TEST_F(ConsoleModel, RunToEndGivesEachKindOfEndItsStatusAndLastWords) {
+    EXPECT_EQ(RunToEnd(con_, [&] { PrintText(con_, "done"); }), ExitComplete);
+    EXPECT_EQ(RowTrimmed(1), "done");
+    ExpectCursor(5, 1);  // nothing printed after a complete run
+
+    con_ = MakeConsole(80, 25);
+    EXPECT_EQ(RunToEnd(con_, [] { EndWithMessage("Invalid configuration file - Line 2!"); }),
+              ExitCheckMessage);
+    EXPECT_EQ(RowTrimmed(1), "Invalid configuration file - Line 2!");
+    ExpectCursor(1, 2);  // the message is one whole line
+
+    con_ = MakeConsole(80, 25);
+    EXPECT_EQ(RunToEnd(con_, [] { throw std::bad_alloc(); }), 7);
+    EXPECT_EQ(RowTrimmed(2), "Error 7");
 }
 
 TEST(RefusalTableTest, EachKindHasItsFailureNumber) {
@@ -254,18 +249,17 @@ TEST(RefusalTableTest, EachKindHasItsFailureNumber) {
         {Refusal::Other, 51},
     };
     for (const auto& [refusal, number] : table) {
-        EXPECT_EQ(FailureNumberFor(refusal), number) << static_cast<int>(refusal);
+        EXPECT_EQ(ExitStatusFor(FailureNumberFor(refusal)), number) << static_cast<int>(refusal);
     }
 }
 
 TEST_F(ConsoleModel, RaiseRefusalReportsTheNumberOfTheKind) {
-    try {
-        RaiseRefusal(platform::Refusal::PathNotFound, FailureSite{AreaStoreModule, 2});
-        ADD_FAILURE() << "RaiseRefusal returned";
-    } catch (const RunEnded& end) {
-        EXPECT_EQ(end.exitStatus, 76);
-        EXPECT_EQ(end.failureLocation, 65538u);
-    }
+    EXPECT_EQ(
+        RunToEnd(con_,
+                 [] {
+                     RaiseRefusal(platform::Refusal::PathNotFound, FailureSite{AreaStoreModule, 2});
+                 }),
+        76);
     EXPECT_EQ(RowTrimmed(2), "Error 76 at pgm-ctr: 65538");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/run_end.h"
 
 namespace areaflag {
 namespace {
@@ -23,7 +24,7 @@ class RunConfigTest : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        TheConsole() = FreshConsole(80, 25);
+        console_ = MakeConsole(80, 25);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -35,18 +36,30 @@ class RunConfigTest : public ::testing::Test {
     // Reads the configuration, or reports how the run ended.
     RunConfig Read(const std::string& tail) { return ReadRunConfig(tail); }
 
-    RunEnded EndOf(const std::string& tail) {
+    // How a run that reads this configuration ends: what the run's handler shows on the
+    // console and the exit status it gives.
+    struct Ended {
+        int exitStatus = -1;
+        int failureNumber = 0;  // 0 when the run ended with a check message
+        std::uint32_t failureLocation = 0;
+    };
+    Ended EndOf(const std::string& tail) {
+        Ended ended;
         try {
             ReadRunConfig(tail);
-        } catch (const RunEnded& end) {
-            return end;
+            ADD_FAILURE() << "the configuration was accepted";
+        } catch (const CheckMessage& message) {
+            ended.exitStatus = ShowCheckMessage(console_, message);
+        } catch (const Failure& failure) {
+            ended.exitStatus = ShowFailureReport(console_, failure);
+            ended.failureNumber = ExitStatusFor(failure.number);
+            ended.failureLocation = FailureLocation(failure.site);
         }
-        ADD_FAILURE() << "the configuration was accepted";
-        return RunEnded{};
+        return ended;
     }
 
-    static std::string Row(int row) {
-        const ConsoleState& con = TheConsole();
+    std::string Row(int row) const {
+        const Console& con = console_;
         std::string text;
         for (int c = 0; c < con.columns; ++c) {
             text += static_cast<char>(CellAt(con, c + 1, row).byte);
@@ -55,6 +68,7 @@ class RunConfigTest : public ::testing::Test {
     }
 
     fs::path dir_;
+    Console console_ = MakeConsole(80, 25);
 };
 
 TEST_F(RunConfigTest, ReadsTheFourLinesOfATypicalFile) {
@@ -81,12 +95,12 @@ TEST_F(RunConfigTest, NameComesFromTheTailWithoutLeadingBlanksOnly) {
 
 TEST_F(RunConfigTest, MissingNameIsTheProgramsOwnMessage) {
     for (const std::string tail : {"", "   "}) {
-        TheConsole() = FreshConsole(80, 25);
-        const RunEnded end = EndOf(tail);
+        console_ = MakeConsole(80, 25);
+        const Ended end = EndOf(tail);
         EXPECT_EQ(end.exitStatus, ExitCheckMessage);
         EXPECT_EQ(end.failureNumber, 0);
         EXPECT_EQ(Row(1), "Invalid configuration file name!");
-        EXPECT_EQ(TheConsole().cursorRow, 2);
+        EXPECT_EQ(console_.cursorRow, 2);
     }
 }
 
@@ -102,7 +116,7 @@ TEST_F(RunConfigTest, FileProblemsEndWithTheirFailureNumbers) {
         {(dir_ / "run?.cfg").string(), 64},
     };
     for (const Case& c : cases) {
-        const RunEnded end = EndOf(c.name);
+        const Ended end = EndOf(c.name);
         EXPECT_EQ(end.failureNumber, c.failure) << c.name;
         EXPECT_EQ(end.exitStatus, c.failure) << c.name;
         EXPECT_EQ(end.failureLocation, 1u) << c.name;  // the configuration file's open
@@ -129,7 +143,7 @@ TEST_F(RunConfigTest, LineEndsAndEndsOfFile) {
         {"CR LF LF", "C:\\BBS\r\n\non\r\n\n5\r\n\n7\r\n", 0, 1},
     };
     for (const Case& c : cases) {
-        TheConsole() = FreshConsole(80, 25);
+        console_ = MakeConsole(80, 25);
         const std::string path = Write("lines.cfg", c.bytes);
         if (c.failure == 0 && c.lineTwoMessage == 0) {
             const RunConfig config = Read(path);
@@ -138,7 +152,7 @@ TEST_F(RunConfigTest, LineEndsAndEndsOfFile) {
             EXPECT_EQ(config.LastArea, 7) << c.what;
             continue;
         }
-        const RunEnded end = EndOf(path);
+        const Ended end = EndOf(path);
         if (c.failure != 0) {
             EXPECT_EQ(end.failureNumber, c.failure) << c.what;
         } else {
@@ -152,7 +166,7 @@ TEST_F(RunConfigTest, CtrlZEndsTheLineAndTheFile) {
     const RunConfig config = Read(Write("z.cfg", "C:\\BBS\r\non\r\n5\r\n7\x1Atrailing junk\r\n"));
     EXPECT_EQ(config.LastArea, 7);
     // Line 4 would be read from behind the Ctrl-Z if it were consumed.
-    const RunEnded end = EndOf(Write("z3.cfg", "C:\\BBS\r\non\r\n5\x1A\r\n7\r\n"));
+    const Ended end = EndOf(Write("z3.cfg", "C:\\BBS\r\non\r\n5\x1A\r\n7\r\n"));
     EXPECT_EQ(end.failureNumber, 62);
     EXPECT_EQ(end.failureLocation, 5u);  // the read of line 4
 }
@@ -170,7 +184,7 @@ TEST_F(RunConfigTest, LinesAfterTheFourthAreNeverLookedAt) {
 TEST_F(RunConfigTest, LineLengthLimit) {
     const std::string longest(MaxTextLength, 'p');
     EXPECT_EQ(Read(Write("max.cfg", longest + "\r\nON\r\n1\r\n1\r\n")).BasePath, longest);
-    const RunEnded end = EndOf(Write("over.cfg", longest + "p\r\nON\r\n1\r\n1\r\n"));
+    const Ended end = EndOf(Write("over.cfg", longest + "p\r\nON\r\n1\r\n1\r\n"));
     EXPECT_EQ(end.failureNumber, 15);
     EXPECT_EQ(end.failureLocation, 2u);  // the read of line 1
 }
@@ -192,12 +206,12 @@ TEST_F(RunConfigTest, LineTwoMustBeOnOrOffInAnyCase) {
                           {"oFf", 0}, {"OFF", 0},  {" ON", -1}, {"ON ", -1}, {"ON\t", -1},
                           {"", -1},   {"O N", -1}, {"ONN", -1}, {"of", -1}};
     for (const Case& c : cases) {
-        TheConsole() = FreshConsole(80, 25);
+        console_ = MakeConsole(80, 25);
         const std::string path = Write("two.cfg", "X\r\n" + c.line + "\r\n1\r\n1\r\n");
         if (c.switchOn >= 0) {
             EXPECT_EQ(Read(path).SwitchOn, c.switchOn) << c.line;
         } else {
-            const RunEnded end = EndOf(path);
+            const Ended end = EndOf(path);
             EXPECT_EQ(end.exitStatus, ExitCheckMessage) << c.line;
             EXPECT_EQ(Row(1), "Invalid configuration file - Line 2!") << c.line;
         }

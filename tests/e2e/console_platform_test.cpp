@@ -195,12 +195,7 @@ TEST(ConsolePlatform, StartUpSaysProgramTooBigWhenMemoryIsRefused) {
         const rlimit cap{limit, limit};
         if (::setrlimit(RLIMIT_AS, &cap) != 0)
             return 100;
-        try {
-            StartUp();
-        } catch (const RunEnded& end) {
-            return end.exitStatus == ExitCheckMessage && end.failureNumber == 0 ? 0 : 101;
-        }
-        return 102;  // started although the memory was refused
+        return StartUp().has_value() ? 102 : 0;  // 102: started although the memory was refused
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(out), "Program too big");

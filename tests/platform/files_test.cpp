@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "file_fixtures.h"
 
@@ -15,12 +16,8 @@ namespace areaflag::testing {
 namespace {
 
 using platform::Access;
-using platform::CloseAllFiles;
-using platform::CloseFile;
 using platform::CreateEmptyFile;
-using platform::FileId;
 using platform::LengthOf;
-using platform::NoFile;
 using platform::OpenFile;
 using platform::ReadAt;
 using platform::Refusal;
@@ -34,7 +31,6 @@ class FilesTest : public ::testing::Test {
     FilesTest() : drive_("AREAFLAG_DRIVE_C", root_.path()) {
         std::filesystem::create_directories(dir());
     }
-    ~FilesTest() override { CloseAllFiles(); }
 
     std::string dir() const { return root_ / "BBS/mwork"; }
 
@@ -46,7 +42,7 @@ TEST_F(FilesTest, ReadsAndWritesThroughACaseInsensitiveName) {
     const Bytes data = PatternBytes(8192 + 100);
     WriteBytes(dir() + "/farea.dat", data);
 
-    const auto opened = OpenFile("C:\\BBS\\MWORK\\FAREA.DAT", Access::ReadWrite);
+    auto opened = OpenFile("C:\\BBS\\MWORK\\FAREA.DAT", Access::ReadWrite);
     ASSERT_EQ(opened.refusal, Refusal::None);
     EXPECT_EQ(LengthOf(opened.file).bytes, 8192 + 100);
 
@@ -71,7 +67,7 @@ TEST_F(FilesTest, ReadsAndWritesThroughACaseInsensitiveName) {
     EXPECT_EQ(put.refusal, Refusal::None);
     EXPECT_EQ(put.bytes, 4096u);
     EXPECT_EQ(LengthOf(opened.file).bytes, 5 * 4096);
-    CloseFile(opened.file);
+    opened.file.Close();
 
     const Bytes after = ReadBytes(dir() + "/farea.dat");
     ASSERT_EQ(after.size(), 5u * 4096);
@@ -94,12 +90,12 @@ TEST_F(FilesTest, ReadsAndWritesThroughACaseInsensitiveName) {
 TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
     const std::string name = "C:\\BBS\\MWORK\\FAREA.DAT";
     auto Contents = [&]() {
-        const auto opened = OpenFile(name, Access::ReadOnly);
+        auto opened = OpenFile(name, Access::ReadOnly);
         if (opened.refusal != Refusal::None)
             return std::string("refused");
         Bytes byte(1, 0);
         ReadAt(opened.file, 0, byte.data(), 1);
-        CloseFile(opened.file);
+        opened.file.Close();
         return std::string(1, static_cast<char>(byte[0]));
     };
     WriteBytes(dir() + "/farea.dat", Bytes{'l'});
@@ -144,7 +140,7 @@ TEST_F(FilesTest, OpenNeverCreatesAndTellsPathFromFile) {
         EXPECT_EQ(OpenFile("C:\\BBS\\NOWHERE\\FAREA.DAT", access).refusal, Refusal::PathNotFound);
         EXPECT_EQ(OpenFile("C:\\BBS\\MWORK\\*.DAT", access).refusal, Refusal::BadFileName);
         EXPECT_EQ(OpenFile("Q:\\BBS\\MWORK\\FAREA.DAT", access).refusal, Refusal::DriveInvalid);
-        EXPECT_EQ(OpenFile("C:\\BBS\\MWORK\\FAREA.DAT", access).file, NoFile);
+        EXPECT_FALSE(OpenFile("C:\\BBS\\MWORK\\FAREA.DAT", access).file.IsOpen());
     }
     EXPECT_TRUE(NamesIn(dir()).empty());
 }
@@ -177,33 +173,31 @@ TEST_F(FilesTest, CreateEmptyFileKeepsTheCaseWrittenAndNeverDuplicates) {
     EXPECT_EQ(CreateEmptyFile("C:\\BBS\\MWORK\\F?.DAT"), Refusal::BadFileName);
 }
 
-TEST_F(FilesTest, CloseAllFilesClosesEveryOpenFile) {
+TEST_F(FilesTest, OpenFilesCloseThemselves) {
     WriteText(dir() + "/farea.dat", "abc");
     const auto countDescriptors = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator());
     };
     const auto before = countDescriptors();
-    FileId files[3];
-    for (FileId& file : files) {
-        const auto opened = OpenFile("C:\\BBS\\MWORK\\FAREA.DAT", Access::ReadOnly);
-        ASSERT_EQ(opened.refusal, Refusal::None);
-        file = opened.file;
+    {
+        platform::File files[3];
+        for (platform::File& file : files) {
+            auto opened = OpenFile("C:\\BBS\\MWORK\\FAREA.DAT", Access::ReadOnly);
+            ASSERT_EQ(opened.refusal, Refusal::None);
+            file = std::move(opened.file);  // handed on, not copied: still one descriptor each
+        }
+        EXPECT_EQ(countDescriptors(), before + 3);
+        files[1].Close();
+        files[1].Close();  // a second close does nothing
+        platform::File().Close();
+        EXPECT_EQ(countDescriptors(), before + 2);
+        unsigned char byte = 0;
+        EXPECT_NE(ReadAt(files[1], 0, &byte, 1).refusal, Refusal::None);
+        EXPECT_NE(LengthOf(files[1]).refusal, Refusal::None);
+        EXPECT_EQ(ReadAt(files[2], 0, &byte, 1).bytes, 1u);
     }
-    EXPECT_NE(files[0], files[1]);
-    EXPECT_EQ(countDescriptors(), before + 3);
-    CloseFile(files[1]);
-    CloseFile(files[1]);  // a second close does nothing
-    CloseFile(NoFile);
-    EXPECT_EQ(countDescriptors(), before + 2);
-
-    CloseAllFiles();
     EXPECT_EQ(countDescriptors(), before);
-    unsigned char byte = 0;
-    for (FileId file : files) {
-        EXPECT_NE(ReadAt(file, 0, &byte, 1).refusal, Refusal::None);
-        EXPECT_NE(LengthOf(file).refusal, Refusal::None);
-    }
 }
 
 TEST(FilesFaultTest, FullDiskIsDiskFullWithTheBytesWritten) {
@@ -211,7 +205,7 @@ TEST(FilesFaultTest, FullDiskIsDiskFullWithTheBytesWritten) {
     AREAFLAG_SKIP_UNLESS_MOUNTED(disk);
     ScopedEnv drive("AREAFLAG_DRIVE_D", disk->path());
     ASSERT_EQ(CreateEmptyFile("D:\\FAREA.DAT"), Refusal::None);
-    const auto opened = OpenFile("D:\\FAREA.DAT", Access::ReadWrite);
+    auto opened = OpenFile("D:\\FAREA.DAT", Access::ReadWrite);
     ASSERT_EQ(opened.refusal, Refusal::None);
 
     const Bytes data = PatternBytes(256 * 1024);
@@ -224,7 +218,7 @@ TEST(FilesFaultTest, FullDiskIsDiskFullWithTheBytesWritten) {
     const auto more = WriteAt(opened.file, put.bytes, data.data(), 4096);
     EXPECT_EQ(more.refusal, Refusal::DiskFull);
     EXPECT_EQ(more.bytes, 0u);
-    CloseAllFiles();
+    opened.file.Close();
 
     const Bytes onDisk = ReadBytes(disk->path() + "/FAREA.DAT");
     ASSERT_EQ(onDisk.size(), put.bytes);
@@ -241,12 +235,12 @@ TEST(FilesFaultTest, ReadOnlyMountIsWriteProtectedAndStillReads) {
     EXPECT_EQ(OpenFile("R:\\farea.dat", Access::ReadWrite).refusal, Refusal::WriteProtected);
     EXPECT_EQ(OpenFile("R:\\farea.dat", Access::WriteOnly).refusal, Refusal::WriteProtected);
     EXPECT_EQ(CreateEmptyFile("R:\\NEW.DAT"), Refusal::WriteProtected);
-    const auto opened = OpenFile("R:\\farea.dat", Access::ReadOnly);
+    auto opened = OpenFile("R:\\farea.dat", Access::ReadOnly);
     ASSERT_EQ(opened.refusal, Refusal::None);
     char text[7] = {};
     EXPECT_EQ(ReadAt(opened.file, 0, reinterpret_cast<unsigned char*>(text), 7).bytes, 7u);
     EXPECT_EQ(std::string(text, 7), "records");
-    CloseFile(opened.file);
+    opened.file.Close();
 }
 
 TEST(FilesFaultTest, UnprivilegedUserIsDeniedWhatThePermissionsForbid) {

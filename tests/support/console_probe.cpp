@@ -11,15 +11,18 @@
 //   status            prints what the last command did: "exit N" or "signal N"
 //   fail:53[:LOC]     RaiseFailure with the number (and location, default 0)
 //   sleep:500         flushes the screen, then waits that many milliseconds
-//   end[:STATUS]      NormalEnd (with the exit status)
-// After the last one it ends through NormalEnd.
+//   end[:STATUS]      ends the run there (with the exit status)
+// After the last one the run ends as areaflag's does.
 #include <time.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "console/run_end.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -41,61 +44,74 @@ void SleepMilliseconds(long ms) {
 
 areaflag::CommandOutcome lastCommand;
 
-void Carry(const std::string& op) {
+// Thrown by "end" and an unknown operation: the run ends there with this status.
+struct ProbeEnd {
+    int status;
+};
+
+void Carry(areaflag::Console& con, const std::string& op) {
     using namespace areaflag;
     const std::size_t colon = op.find(':');
     const std::string verb = op.substr(0, colon);
     const std::string arg = colon == std::string::npos ? "" : op.substr(colon + 1);
     if (verb == "clear") {
-        ClearScreen();
+        ClearScreen(con);
     } else if (verb == "text") {
-        PrintText(arg);
+        PrintText(con, arg);
     } else if (verb == "hex") {
-        PrintText(FromHex(arg));
+        PrintText(con, FromHex(arg));
     } else if (verb == "rep") {
         const std::size_t sep = arg.find(':');
-        PrintText(Text(std::stoul(arg.substr(0, sep)), arg.at(sep + 1)));
+        PrintText(con, Text(std::stoul(arg.substr(0, sep)), arg.at(sep + 1)));
     } else if (verb == "col") {
         const int target = std::stoi(arg);
-        const int now = TheConsole().cursorColumn;
+        const int now = con.cursorColumn;
         if (target > now)
-            PrintText(Text(static_cast<std::size_t>(target - now), ' '));
+            PrintText(con, Text(static_cast<std::size_t>(target - now), ' '));
     } else if (verb == "number") {
-        PrintNumber(std::stoi(arg));
+        PrintNumber(con, std::stoi(arg));
     } else if (verb == "endline") {
-        EndLine();
+        EndLine(con);
     } else if (verb == "run") {
-        lastCommand = RunCommand(arg, FailureSite{MainModule, 7});
+        lastCommand = RunCommand(con, arg, FailureSite{MainModule, 7});
     } else if (verb == "status") {
-        PrintText(lastCommand.exited ? "exit " + std::to_string(lastCommand.exitStatus)
-                                     : "signal " + std::to_string(lastCommand.signalNumber));
+        PrintText(con, lastCommand.exited ? "exit " + std::to_string(lastCommand.exitStatus)
+                                          : "signal " + std::to_string(lastCommand.signalNumber));
     } else if (verb == "fail") {
         const std::size_t sep = arg.find(':');
         const unsigned long location =
             sep == std::string::npos ? 0 : std::stoul(arg.substr(sep + 1));
-        RaiseFailure(std::stoi(arg.substr(0, sep)),
+        RaiseFailure(static_cast<FailureNumber>(std::stoi(arg.substr(0, sep))),
                      FailureSite{static_cast<std::uint16_t>(location >> 16),
                                  static_cast<std::uint16_t>(location & 0xFFFF)});
     } else if (verb == "sleep") {
-        FlushScreen();
+        if (con.screen)
+            con.screen->Flush();
         SleepMilliseconds(std::stol(arg));
     } else if (verb == "end") {
-        NormalEnd(arg.empty() ? ExitComplete : std::stoi(arg));
+        throw ProbeEnd{arg.empty() ? ExitComplete : std::stoi(arg)};
     } else {
-        PrintText("unknown probe operation: " + op);
-        NormalEnd(99);
+        PrintText(con, "unknown probe operation: " + op);
+        throw ProbeEnd{99};
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        areaflag::StartUp();
-        for (int i = 1; i < argc; ++i)
-            Carry(argv[i]);
-        areaflag::NormalEnd();
-    } catch (const areaflag::RunEnded& end) {
-        return end.exitStatus;
-    }
+    using namespace areaflag;
+    const platform::BreakKeysIgnored breakKeys;
+    std::optional<Console> console = StartUp();
+    if (!console)
+        return ExitCheckMessage;
+    int status = ExitComplete;
+    const int ended = RunToEnd(*console, [&] {
+        try {
+            for (int i = 1; i < argc; ++i)
+                Carry(*console, argv[i]);
+        } catch (const ProbeEnd& end) {
+            status = end.status;
+        }
+    });
+    return ended != ExitComplete ? ended : status;
 }

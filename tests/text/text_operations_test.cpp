@@ -14,22 +14,21 @@ using namespace std::string_literals;
 
 constexpr FailureSite SomeSite{AreaStoreModule, 7};
 
-// Runs `operation`, which must end the run, and gives the failure it ended with.
+// Runs `operation`, which must raise a failure, and gives that failure.
 template <typename Operation>
-RunEnded EndOf(Operation operation) {
+Failure EndOf(Operation operation) {
     try {
         operation();
-    } catch (const RunEnded& ended) {
-        return ended;
+    } catch (const Failure& failure) {
+        return failure;
     }
-    ADD_FAILURE() << "the operation returned instead of ending the run";
-    return RunEnded{};
+    ADD_FAILURE() << "the operation returned instead of raising a failure";
+    return Failure{};
 }
 
-void ExpectFailure(const RunEnded& ended, int number) {
-    EXPECT_EQ(ended.failureNumber, number);
-    EXPECT_EQ(ended.exitStatus, number);
-    EXPECT_EQ(ended.failureLocation, FailureLocation(SomeSite));
+void ExpectFailure(const Failure& failure, int number) {
+    EXPECT_EQ(ExitStatusFor(failure.number), number);
+    EXPECT_EQ(FailureLocation(failure.site), FailureLocation(SomeSite));
 }
 
 int Sign(int n) {

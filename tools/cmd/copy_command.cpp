@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "shown_name.h"
+#include "text/text.h"
 
 namespace areaflag::cmd {
 
@@ -10,16 +11,7 @@ namespace {
 using platform::Refusal;
 
 bool SameLetters(const std::string& word, const std::string& upper) {
-    if (word.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = word[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i])
-            return false;
-    }
-    return true;
+    return AsciiUpperCase(word) == upper;
 }
 
 bool IsKnownSwitch(const std::string& token) {

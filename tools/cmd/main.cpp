@@ -2,24 +2,18 @@
 // It is started as `areaflag-cmd /C <command line>` and knows one command, COPY.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <string>
 
 #include "copy_command.h"
+#include "platform/posix/retry.h"
 
 namespace {
 
+// What cannot be written (a closed pipe, a full disk) is dropped: the exit status says
+// what happened all the same.
 void WriteAll(const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    areaflag::platform::posix::WriteFully(STDOUT_FILENO, text.data(), text.size());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The platform's table of open files and the file operations on it.
+// Files on POSIX: opening through the DOS-name resolver, and positioned reads and writes.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -10,47 +10,16 @@
 #include <climits>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/posix/dos_names.h"
 #include "platform/posix/refusal_from_errno.h"
+#include "platform/posix/retry.h"
 
 namespace areaflag::platform {
 
 namespace {
 
 using posix::RefusalFromErrno;
-
-struct OpenEntry {
-    int fd = -1;  // -1: the slot is free
-    Access access = Access::ReadOnly;
-};
-
-// Every file the platform has open, indexed by FileId; the platform's one piece of
-// process state, so that the end of a run can close whatever is still open.
-std::vector<OpenEntry>& OpenFiles() {
-    static std::vector<OpenEntry> table;
-    return table;
-}
-
-OpenEntry* Lookup(FileId file) {
-    std::vector<OpenEntry>& table = OpenFiles();
-    if (file < 0 || static_cast<std::size_t>(file) >= table.size() || table[file].fd < 0)
-        return nullptr;
-    return &table[file];
-}
-
-FileId Remember(int fd, Access access) {
-    std::vector<OpenEntry>& table = OpenFiles();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].fd < 0) {
-            table[i] = OpenEntry{fd, access};
-            return static_cast<FileId>(i);
-        }
-    }
-    table.push_back(OpenEntry{fd, access});
-    return static_cast<FileId>(table.size() - 1);
-}
 
 int OpenFlags(Access access) {
     switch (access) {
@@ -171,7 +140,7 @@ FileOpen OpenFile(const std::string& name, Access access) {
         result.refusal = RefusalFromErrno(opened.err);
         return result;
     }
-    result.file = Remember(opened.fd, access);
+    result.file = File(opened.fd, access);
     return result;
 }
 
@@ -189,15 +158,21 @@ Refusal CreateEmptyFile(const std::string& name) {
     return Refusal::None;
 }
 
-FileLength LengthOf(FileId file) {
+void File::Close() {
+    if (handle_ == NoHandle)
+        return;
+    ::close(static_cast<int>(handle_));  // a refused close is ignored: the descriptor is gone
+    handle_ = NoHandle;
+}
+
+FileLength LengthOf(const File& file) {
     FileLength length;
-    const OpenEntry* entry = Lookup(file);
-    if (entry == nullptr) {
+    if (!file.IsOpen()) {
         length.refusal = Refusal::Other;
         return length;
     }
     struct stat info {};
-    if (::fstat(entry->fd, &info) != 0) {
+    if (::fstat(static_cast<int>(file.native()), &info) != 0) {
         length.refusal = RefusalFromErrno(errno);
         return length;
     }
@@ -217,14 +192,13 @@ bool OffsetFits(std::uint64_t offset, std::size_t count) {
 
 }  // namespace
 
-Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::size_t count) {
+Transfer ReadAt(const File& file, std::uint64_t offset, unsigned char* into, std::size_t count) {
     Transfer transfer;
-    const OpenEntry* entry = Lookup(file);
-    if (entry == nullptr) {
+    if (!file.IsOpen()) {
         transfer.refusal = Refusal::Other;
         return transfer;
     }
-    if (entry->access == Access::WriteOnly) {
+    if (file.access() == Access::WriteOnly) {
         transfer.refusal = Refusal::AccessDenied;
         return transfer;
     }
@@ -232,13 +206,14 @@ Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::siz
         transfer.refusal = Refusal::ReadWriteFault;
         return transfer;
     }
+    const int fd = static_cast<int>(file.native());
     while (transfer.bytes < count) {
         const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
-        const ssize_t got = ::pread(entry->fd, into + transfer.bytes, chunk,
-                                    static_cast<off_t>(offset + transfer.bytes));
+        const ssize_t got = posix::RetryOnInterrupt([&] {
+            return ::pread(fd, into + transfer.bytes, chunk,
+                           static_cast<off_t>(offset + transfer.bytes));
+        });
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
             transfer.refusal = RefusalFromErrno(errno);
             return transfer;
         }
@@ -249,14 +224,14 @@ Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::siz
     return transfer;
 }
 
-Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, std::size_t count) {
+Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* from,
+                 std::size_t count) {
     Transfer transfer;
-    const OpenEntry* entry = Lookup(file);
-    if (entry == nullptr) {
+    if (!file.IsOpen()) {
         transfer.refusal = Refusal::Other;
         return transfer;
     }
-    if (entry->access == Access::ReadOnly) {
+    if (file.access() == Access::ReadOnly) {
         transfer.refusal = Refusal::AccessDenied;
         return transfer;
     }
@@ -264,13 +239,14 @@ Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, s
         transfer.refusal = Refusal::DiskFull;
         return transfer;
     }
+    const int fd = static_cast<int>(file.native());
     while (transfer.bytes < count) {
         const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
-        const ssize_t put = ::pwrite(entry->fd, from + transfer.bytes, chunk,
-                                     static_cast<off_t>(offset + transfer.bytes));
+        const ssize_t put = posix::RetryOnInterrupt([&] {
+            return ::pwrite(fd, from + transfer.bytes, chunk,
+                            static_cast<off_t>(offset + transfer.bytes));
+        });
         if (put < 0) {
-            if (errno == EINTR)
-                continue;
             transfer.refusal = RefusalFromErrno(errno);
             return transfer;
         }
@@ -282,23 +258,6 @@ Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, s
         transfer.bytes += static_cast<std::size_t>(put);
     }
     return transfer;
-}
-
-void CloseFile(FileId file) {
-    OpenEntry* entry = Lookup(file);
-    if (entry == nullptr)
-        return;
-    ::close(entry->fd);  // a refused close is ignored; the descriptor is gone either way
-    entry->fd = -1;
-}
-
-void CloseAllFiles() {
-    for (OpenEntry& entry : OpenFiles()) {
-        if (entry.fd >= 0) {
-            ::close(entry.fd);
-            entry.fd = -1;
-        }
-    }
 }
 
 }  // namespace areaflag::platform

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/posix/glyphs_cp437.h"
 #include "platform/posix/terminal_output.h"
@@ -17,26 +20,6 @@
 namespace areaflag::platform {
 
 namespace {
-
-enum class ScreenKind { Closed, Vt, PlainLines };
-
-struct PlainLines {
-    TerminalOutput out;
-    GlyphSet glyphs = GlyphSet::Ascii;
-    bool lineOpen = false;  // text was written since the last line end
-};
-
-struct Screen {
-    ScreenKind kind = ScreenKind::Closed;
-    VtTerminal vt;
-    PlainLines plain;
-};
-
-// The one display of the process.
-Screen& TheScreen() {
-    static Screen screen;
-    return screen;
-}
 
 bool TerminalTakesSequences() {
     const char* term = std::getenv("TERM");
@@ -55,114 +38,98 @@ void WindowSize(int fd, int& columns, int& rows) {
     }
 }
 
+// Writes what is pending and closes the descriptor when it was opened for the run.
+void FinishOutput(TerminalOutput& out) {
+    FlushOutput(out);
+    if (out.ownsFd)
+        ::close(out.fd);
+    out.fd = -1;
+}
+
+// A terminal that takes VT sequences: cells, cursor, colour, scrolling.
+class VtScreen final : public ScreenDevice {
+  public:
+    VtScreen(int fd, GlyphSet glyphs, int columns, int rows) {
+        vt_.out = TerminalOutput{fd, true, {}};
+        vt_.glyphs = glyphs;
+        vt_.columns = columns;
+        vt_.rows = rows;
+        VtStart(vt_);
+    }
+    ~VtScreen() override {
+        VtClose(vt_);
+        FinishOutput(vt_.out);
+    }
+    void Write(int column, int row, const unsigned char* bytes, std::size_t count,
+               std::uint8_t colour) override {
+        VtWrite(vt_, column, row, bytes, count, colour);
+    }
+    void Scroll(std::uint8_t colour) override { VtScroll(vt_, colour); }
+    void Clear(std::uint8_t colour) override { VtClear(vt_, colour); }
+    void Cursor(int column, int row) override { VtCursor(vt_, column, row); }
+    void CursorVisible(bool visible) override { VtCursorVisible(vt_, visible); }
+    void TakeBack() override { VtForgetState(vt_); }
+    void Flush() override { FlushOutput(vt_.out); }
+
+  private:
+    VtTerminal vt_;
+};
+
+// Plain lines: text as printed, a line end as a line feed, nothing for clearing or
+// cursor moves.
+class PlainLineScreen final : public ScreenDevice {
+  public:
+    PlainLineScreen(TerminalOutput out, GlyphSet glyphs) : out_(std::move(out)), glyphs_(glyphs) {}
+    ~PlainLineScreen() override {
+        // A line left open (the failure report has no line end of its own) is ended, so
+        // that a log made of these lines holds whole lines only.
+        if (lineOpen_)
+            Send(out_, '\n');
+        FinishOutput(out_);
+    }
+    void Write(int, int, const unsigned char* bytes, std::size_t count, std::uint8_t) override {
+        if (count == 0)
+            return;
+        std::string glyphs;
+        AppendGlyphs(glyphs, bytes, count, glyphs_);
+        Send(out_, glyphs);
+        lineOpen_ = true;
+    }
+    void LineEnd() override {
+        Send(out_, '\n');
+        lineOpen_ = false;
+    }
+    void Scroll(std::uint8_t) override {}
+    void Clear(std::uint8_t) override {}
+    void Cursor(int, int) override {}
+    void CursorVisible(bool) override {}
+    void Flush() override { FlushOutput(out_); }
+
+  private:
+    TerminalOutput out_;
+    GlyphSet glyphs_;
+    bool lineOpen_ = false;  // text was written since the last line end
+};
+
 }  // namespace
 
-ScreenStart OpenScreen() {
-    Screen& screen = TheScreen();
-    screen = Screen{};
-    ScreenStart start;
+OpenedScreen OpenScreen() {
+    OpenedScreen opened;
+    ScreenStart& start = opened.start;
     const GlyphSet glyphs = GlyphSetOfLocale();
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
-        screen.kind = ScreenKind::PlainLines;
-        screen.plain.out.fd = STDERR_FILENO;
-        screen.plain.glyphs = glyphs;
-        return start;
+        opened.device =
+            std::make_unique<PlainLineScreen>(TerminalOutput{STDERR_FILENO, false, {}}, glyphs);
+        return opened;
     }
     WindowSize(tty, start.columns, start.rows);
     if (!TerminalTakesSequences()) {
-        screen.kind = ScreenKind::PlainLines;
-        screen.plain.out = TerminalOutput{tty, true, {}};
-        screen.plain.glyphs = glyphs;
-        return start;
+        opened.device = std::make_unique<PlainLineScreen>(TerminalOutput{tty, true, {}}, glyphs);
+        return opened;
     }
-    screen.kind = ScreenKind::Vt;
-    screen.vt.out = TerminalOutput{tty, true, {}};
-    screen.vt.glyphs = glyphs;
-    screen.vt.columns = start.columns;
-    screen.vt.rows = start.rows;
-    VtStart(screen.vt);
-    return start;
-}
-
-void ScreenWrite(int column, int row, const unsigned char* bytes, std::size_t count,
-                 std::uint8_t colour) {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::Vt) {
-        VtWrite(screen.vt, column, row, bytes, count, colour);
-    } else if (screen.kind == ScreenKind::PlainLines && count > 0) {
-        std::string glyphs;
-        AppendGlyphs(glyphs, bytes, count, screen.plain.glyphs);
-        Send(screen.plain.out, glyphs);
-        screen.plain.lineOpen = true;
-    }
-}
-
-void ScreenLineEnd() {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::PlainLines) {
-        Send(screen.plain.out, '\n');
-        screen.plain.lineOpen = false;
-    }
-}
-
-void ScreenScroll(std::uint8_t colour) {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::Vt)
-        VtScroll(screen.vt, colour);
-}
-
-void ScreenClear(std::uint8_t colour) {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::Vt)
-        VtClear(screen.vt, colour);
-}
-
-void ScreenCursor(int column, int row) {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::Vt)
-        VtCursor(screen.vt, column, row);
-}
-
-void ScreenCursorVisible(bool visible) {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::Vt)
-        VtCursorVisible(screen.vt, visible);
-}
-
-void ScreenTakeBack() {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::Vt)
-        VtForgetState(screen.vt);
-}
-
-void ScreenFlush() {
-    Screen& screen = TheScreen();
-    if (screen.kind == ScreenKind::Vt)
-        FlushOutput(screen.vt.out);
-    if (screen.kind == ScreenKind::PlainLines)
-        FlushOutput(screen.plain.out);
-}
-
-void CloseScreen() {
-    Screen& screen = TheScreen();
-    TerminalOutput* out = nullptr;
-    if (screen.kind == ScreenKind::Vt) {
-        VtClose(screen.vt);
-        out = &screen.vt.out;
-    } else if (screen.kind == ScreenKind::PlainLines) {
-        // A line left open (the failure report has no line end of its own) is ended, so
-        // that a log made of these lines holds whole lines only.
-        if (screen.plain.lineOpen)
-            Send(screen.plain.out, '\n');
-        out = &screen.plain.out;
-    }
-    if (out != nullptr) {
-        FlushOutput(*out);
-        if (out->ownsFd)
-            ::close(out->fd);
-    }
-    screen = Screen{};
+    opened.device = std::make_unique<VtScreen>(tty, glyphs, start.columns, start.rows);
+    return opened;
 }
 
 }  // namespace areaflag::platform
