@@ -12,10 +12,10 @@
 namespace areaflag {
 
 int RunProgram(const Text& commandTail) {
-    // The end of the run is the end of these scopes, in reverse order of their making:
-    // the data file closed (with the store), the display given back (with the console),
-    // the break keys restored. What the screen shows last, the handler in RunToEnd has
-    // written before any of them.
+    // The normal end of every run (NormalEnd) is the end of these scopes, in reverse order
+    // of their making: the data file closed (with the store), the display given back
+    // (with the console), the break keys restored. What the screen shows last, the
+    // handler in RunToEnd has written before any of them.
     const platform::BreakKeysIgnored breakKeys;
     std::optional<Console> console;
     try {
