@@ -65,8 +65,8 @@ TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {
     for (const auto& form : forms) {
         const CmdResult result = Cmd(form);
         EXPECT_EQ(result.status, 0) << form.back();
-        EXPECT_EQ(ReadWholeFile(dir_.File("b" + std::to_string(++n) + ".dat")), "abc")
-            << form.back();
+        const std::string target = std::string("b").append(std::to_string(++n)).append(".dat");
+        EXPECT_EQ(ReadWholeFile(dir_.File(target)), "abc") << form.back();
     }
 }
 
