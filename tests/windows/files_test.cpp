@@ -1,5 +1,5 @@
 // The Win32 files on a real file system: what each refusal comes back as, positioned
-// transfers, the table of open files and the safe copy.
+// transfers, files that close themselves and the safe copy.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "win_test_support.h"
 
@@ -22,16 +23,12 @@ using areaflag::testing::WriteBytes;
 
 class WinFilesTest : public areaflag::testing::WinDirectoryTest {
   protected:
-    void TearDown() override {
-        CloseAllFiles();
-        WinDirectoryTest::TearDown();
-    }
-
     // Opens in the given mode and expects it granted.
-    FileId Open(const std::string& name, Access access) {
-        const FileOpen opened = OpenFile(name, access);
+    File Open(const std::string& name, Access access) {
+        FileOpen opened = OpenFile(name, access);
         EXPECT_EQ(opened.refusal, Refusal::None) << name;
-        return opened.file;
+        EXPECT_TRUE(opened.file.IsOpen()) << name;
+        return std::move(opened.file);
     }
 };
 
@@ -57,7 +54,7 @@ TEST_F(WinFilesTest, RefusedOpensComeBackAsTheirKind) {
         for (const Access access : kAllModes) {
             const FileOpen opened = OpenFile(c.name, access);
             EXPECT_EQ(opened.refusal, c.refusal) << c.name << " mode " << static_cast<int>(access);
-            EXPECT_EQ(opened.file, NoFile);
+            EXPECT_FALSE(opened.file.IsOpen());
         }
     }
 }
@@ -70,7 +67,7 @@ TEST_F(WinFilesTest, ReadOnlyFileIsOpenedForReadingOnly) {
     ASSERT_TRUE(::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(OpenFile(name, Access::ReadWrite).refusal, Refusal::AccessDenied);
     EXPECT_EQ(OpenFile(name, Access::WriteOnly).refusal, Refusal::AccessDenied);
-    const FileId file = Open(name, Access::ReadOnly);
+    const File file = Open(name, Access::ReadOnly);
     unsigned char block[4096] = {};
     EXPECT_EQ(ReadAt(file, 4096, block, sizeof block).bytes, sizeof block);
     const Transfer written = WriteAt(file, 0, block, sizeof block);
@@ -81,9 +78,20 @@ TEST_F(WinFilesTest, ReadOnlyFileIsOpenedForReadingOnly) {
 TEST_F(WinFilesTest, ReadOnWriteOnlyHandleIsAccessDenied) {
     const std::string name = Path("FAREA.DAT");
     WriteBytes(name, Pattern(4096, 2));
-    const FileId file = Open(name, Access::WriteOnly);
+    const File file = Open(name, Access::WriteOnly);
     unsigned char block[16] = {};
     EXPECT_EQ(ReadAt(file, 0, block, sizeof block).refusal, Refusal::AccessDenied);
+}
+
+TEST_F(WinFilesTest, WriteOnReadOnlyHandleIsAccessDeniedAndChangesNothing) {
+    const std::string name = Path("FAREA.DAT");
+    WriteBytes(name, Pattern(4096, 2));
+    const File file = Open(name, Access::ReadOnly);
+    const Bytes record = Pattern(4096, 3);
+    const Transfer written = WriteAt(file, 0, record.data(), record.size());
+    EXPECT_EQ(written.refusal, Refusal::AccessDenied);
+    EXPECT_EQ(written.bytes, 0u);
+    EXPECT_EQ(ReadBytes(name), Pattern(4096, 2));
 }
 
 TEST_F(WinFilesTest, FileHeldWithoutSharingIsASharingViolation) {
@@ -104,9 +112,9 @@ TEST_F(WinFilesTest, OpensShareWithEachOtherAndWithOtherWriters) {
                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    const FileId first = Open(name, Access::ReadWrite);
-    const FileId second = Open(name, Access::ReadWrite);
-    EXPECT_NE(first, second);
+    const File first = Open(name, Access::ReadWrite);
+    const File second = Open(name, Access::ReadWrite);
+    EXPECT_NE(first.native(), second.native());
     const Bytes record = Pattern(4096, 5);
     EXPECT_EQ(WriteAt(first, 0, record.data(), record.size()).bytes, record.size());
     Bytes seen(4096);
@@ -118,7 +126,7 @@ TEST_F(WinFilesTest, OpensShareWithEachOtherAndWithOtherWriters) {
 TEST_F(WinFilesTest, TransfersArePositionedAndReadsStopAtTheEnd) {
     const std::string name = Path("FAREA.DAT");
     WriteBytes(name, Pattern(8192 + 100, 6));
-    const FileId file = Open(name, Access::ReadWrite);
+    File file = Open(name, Access::ReadWrite);
     EXPECT_EQ(LengthOf(file).bytes, 8192 + 100);
 
     Bytes block(4096, 0xEE);
@@ -139,7 +147,7 @@ TEST_F(WinFilesTest, TransfersArePositionedAndReadsStopAtTheEnd) {
     EXPECT_EQ(written.refusal, Refusal::None);
     EXPECT_EQ(written.bytes, record.size());
     EXPECT_EQ(LengthOf(file).bytes, 15 * 4096);
-    CloseFile(file);
+    file.Close();
     const Bytes after = ReadBytes(name);
     ASSERT_EQ(after.size(), 15u * 4096);
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), after.begin()));
@@ -159,22 +167,41 @@ TEST_F(WinFilesTest, CreateEmptyFileKeepsTheNameAsWritten) {
     EXPECT_EQ(CreateEmptyFile(Path("F*.DAT")), Refusal::BadFileName);
 }
 
-TEST_F(WinFilesTest, CloseAllFilesLetsGoOfEveryHandle) {
+// Open without delete sharing, a file cannot be removed while a File holds it: whether
+// it can be removed tells whether the handle is still open.
+TEST_F(WinFilesTest, FilesLetGoOfTheirHandleWhenClosedOrOutOfScope) {
     WriteBytes(Path("A.DAT"), Pattern(10, 9));
     WriteBytes(Path("B.DAT"), Pattern(10, 10));
-    const FileId a = Open(Path("A.DAT"), Access::ReadWrite);
-    const FileId b = Open(Path("B.DAT"), Access::ReadOnly);
-    CloseFile(a);
-    const FileId again = Open(Path("A.DAT"), Access::ReadOnly);
-    EXPECT_EQ(again, a);  // the slot is used again
-    // Open without delete sharing, the files cannot be removed yet.
-    EXPECT_FALSE(::DeleteFileA(Path("B.DAT").c_str()));
-    CloseAllFiles();
-    EXPECT_TRUE(::DeleteFileA(Path("A.DAT").c_str()));
+    WriteBytes(Path("C.DAT"), Pattern(10, 11));
+    File b;
+    {
+        File a = Open(Path("A.DAT"), Access::ReadWrite);
+        a.Close();
+        EXPECT_FALSE(a.IsOpen());
+        EXPECT_NE(LengthOf(a).refusal, Refusal::None);
+        a.Close();  // closing again does nothing
+        EXPECT_TRUE(::DeleteFileA(Path("A.DAT").c_str()));
+
+        // Moving hands the handle on: the File moved from holds none.
+        File held = Open(Path("B.DAT"), Access::ReadOnly);
+        b = std::move(held);
+        EXPECT_FALSE(held.IsOpen());
+        EXPECT_EQ(b.access(), Access::ReadOnly);
+        EXPECT_EQ(LengthOf(b).bytes, 10);
+
+        const File c = Open(Path("C.DAT"), Access::ReadOnly);
+        EXPECT_FALSE(::DeleteFileA(Path("C.DAT").c_str()));
+    }
+    EXPECT_TRUE(::DeleteFileA(Path("C.DAT").c_str()));   // closed at the end of its scope
+    EXPECT_FALSE(::DeleteFileA(Path("B.DAT").c_str()));  // still open, in `b`
+
+    // Assigning another file closes the one held before.
+    WriteBytes(Path("D.DAT"), Pattern(10, 12));
+    b = Open(Path("D.DAT"), Access::ReadWrite);
     EXPECT_TRUE(::DeleteFileA(Path("B.DAT").c_str()));
-    EXPECT_NE(LengthOf(b).refusal, Refusal::None);
-    CloseFile(b);  // closing again does nothing
-    CloseFile(NoFile);
+    EXPECT_EQ(b.access(), Access::ReadWrite);
+    b = File();
+    EXPECT_TRUE(::DeleteFileA(Path("D.DAT").c_str()));
 }
 
 TEST_F(WinFilesTest, SafeCopyReplacesTheTargetWithTheSourceBytes) {
@@ -191,6 +218,28 @@ TEST_F(WinFilesTest, SafeCopyReplacesTheTargetWithTheSourceBytes) {
         std::transform(name.begin(), name.end(), name.begin(), ::toupper);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"FAREA.001", "FAREA.DAT"}));
+}
+
+// A target without a directory part goes beside itself in the current directory: the
+// process's, or for "C:NAME" that of the drive.
+TEST_F(WinFilesTest, SafeCopyToANameWithoutDirectoryStaysInTheCurrentDirectory) {
+    ASSERT_EQ(dir_.substr(1, 1), ":") << dir_;
+    const std::string drive = dir_.substr(0, 2);
+    const Bytes source = Pattern(70000, 16);
+    WriteBytes(Path("FAREA.DAT"), source);
+    char before[MAX_PATH] = {};
+    ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, before), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryA(dir_.c_str()));
+    const CopyOutcome bare = CopyFileSafely("FAREA.DAT", "FAREA.001");
+    const CopyOutcome onDrive = CopyFileSafely(drive + "FAREA.DAT", drive + "FAREA.002");
+    ::SetCurrentDirectoryA(before);
+    EXPECT_EQ(bare.refusal, Refusal::None) << bare.failedName;
+    EXPECT_EQ(onDrive.refusal, Refusal::None) << onDrive.failedName;
+    EXPECT_EQ(ReadBytes(Path("FAREA.001")), source);
+    EXPECT_EQ(ReadBytes(Path("FAREA.002")), source);
+    std::vector<std::string> names = NamesIn(dir_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FAREA.001", "FAREA.002", "FAREA.DAT"}));
 }
 
 TEST_F(WinFilesTest, FailedSafeCopyNamesTheFileAndKeepsTheOldTarget) {
@@ -241,7 +290,7 @@ TEST_F(WinFilesTest, WriteOnAFullDiskIsDiskFull) {
         GTEST_SKIP() << "no small file system given (AREAFLAG_WIN_FULL_DIR)";
     const std::string name = full + "\\FAREA.DAT";
     ASSERT_EQ(CreateEmptyFile(name), Refusal::None);
-    const FileId file = Open(name, Access::ReadWrite);
+    File file = Open(name, Access::ReadWrite);
     const Bytes record = Pattern(4096, 15);
     Transfer last;
     std::uint64_t offset = 0;
@@ -251,7 +300,7 @@ TEST_F(WinFilesTest, WriteOnAFullDiskIsDiskFull) {
     }
     EXPECT_EQ(last.refusal, Refusal::DiskFull);
     EXPECT_LT(last.bytes, record.size());
-    CloseFile(file);
+    file.Close();
 
     const CopyOutcome copy = CopyFileSafely(name, full + "\\FAREA.001");
     EXPECT_EQ(copy.refusal, Refusal::DiskFull);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win_test_support.h"
@@ -64,11 +66,15 @@ class WinConsoleTest : public ::testing::Test {
         // A cursor shape of our own, to see that it comes back.
         CONSOLE_CURSOR_INFO shape{67, TRUE};
         ::SetConsoleCursorInfo(out_, &shape);
-        start_ = OpenScreen();
+        OpenedScreen opened = OpenScreen();
+        start_ = opened.start;
+        screen_ = std::move(opened.device);
+        ASSERT_TRUE(screen_ != nullptr) << "no console device";
     }
     void TearDown() override {
         if (out_ == INVALID_HANDLE_VALUE)
             return;
+        screen_.reset();
         ::SetConsoleCursorInfo(out_, &cursorBefore_);
         ::CloseHandle(out_);
     }
@@ -93,8 +99,8 @@ class WinConsoleTest : public ::testing::Test {
                      static_cast<SHORT>(window_.Top + row - 1)};
     }
     void Write(int column, int row, const std::string& text, std::uint8_t colour) {
-        ScreenWrite(column, row, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    colour);
+        screen_->Write(column, row, reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), colour);
     }
     std::string Blanks(std::size_t count) const { return std::string(count, ' '); }
 
@@ -102,6 +108,7 @@ class WinConsoleTest : public ::testing::Test {
     SMALL_RECT window_{};
     CONSOLE_CURSOR_INFO cursorBefore_{};
     ScreenStart start_;
+    std::unique_ptr<ScreenDevice> screen_;
 };
 
 TEST_F(WinConsoleTest, WindowIsTheVisiblePartOfTheBuffer) {
@@ -111,11 +118,10 @@ TEST_F(WinConsoleTest, WindowIsTheVisiblePartOfTheBuffer) {
     EXPECT_LE(start_.cursorColumn, start_.columns);
     EXPECT_GE(start_.cursorRow, 1);
     EXPECT_LE(start_.cursorRow, start_.rows);
-    CloseScreen();
 }
 
 TEST_F(WinConsoleTest, CellsGetTheBytesAsTheyAreWithTheirColour) {
-    ScreenClear(0x1E);
+    screen_->Clear(0x1E);
     EXPECT_EQ(Row(1), Blanks(static_cast<std::size_t>(start_.columns)));
     EXPECT_EQ(Colours(start_.rows),
               std::vector<WORD>(static_cast<std::size_t>(start_.columns), 0x1E));
@@ -129,31 +135,28 @@ TEST_F(WinConsoleTest, CellsGetTheBytesAsTheyAreWithTheirColour) {
     EXPECT_EQ(colours[2], 7);
     EXPECT_EQ(colours[2 + bytes.size() - 1], 7);
     EXPECT_EQ(colours[2 + bytes.size()], 0x1E);
-    CloseScreen();
 }
 
 TEST_F(WinConsoleTest, WriteNeverRunsPastTheRowsEnd) {
-    ScreenClear(7);
+    screen_->Clear(7);
     const auto width = static_cast<std::size_t>(start_.columns);
     Write(start_.columns - 2, 1, "WXYZ", 7);
     EXPECT_EQ(Row(1), Blanks(width - 3) + "WXY");
     EXPECT_EQ(Row(2), Blanks(width));
-    CloseScreen();
 }
 
 TEST_F(WinConsoleTest, ScrollMovesTheRowsUpAndBlanksTheBottom) {
-    ScreenClear(7);
+    screen_->Clear(7);
     Write(1, 1, "first", 7);
     Write(1, 2, "second", 7);
     Write(1, start_.rows, "last", 0x4F);
-    ScreenScroll(0x1E);
+    screen_->Scroll(0x1E);
     const auto width = static_cast<std::size_t>(start_.columns);
     EXPECT_EQ(Row(1), "second" + Blanks(width - 6));
     EXPECT_EQ(Row(start_.rows - 1), "last" + Blanks(width - 4));
     EXPECT_EQ(Colours(start_.rows - 1)[0], 0x4F);
     EXPECT_EQ(Row(start_.rows), Blanks(width));
     EXPECT_EQ(Colours(start_.rows), std::vector<WORD>(width, 0x1E));
-    CloseScreen();
 }
 
 TEST_F(WinConsoleTest, CursorIsHiddenMovedAndGivenBackWithItsShape) {
@@ -161,19 +164,19 @@ TEST_F(WinConsoleTest, CursorIsHiddenMovedAndGivenBackWithItsShape) {
     ::GetConsoleCursorInfo(out_, &cursor);
     EXPECT_FALSE(cursor.bVisible);
 
-    ScreenCursor(5, 3);
+    screen_->Cursor(5, 3);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     ::GetConsoleScreenBufferInfo(out_, &info);
     EXPECT_EQ(info.dwCursorPosition.X, window_.Left + 4);
     EXPECT_EQ(info.dwCursorPosition.Y, window_.Top + 2);
 
-    ScreenCursorVisible(true);
+    screen_->CursorVisible(true);
     ::GetConsoleCursorInfo(out_, &cursor);
     EXPECT_TRUE(cursor.bVisible);
     EXPECT_EQ(cursor.dwSize, 67u);
-    ScreenCursorVisible(false);
+    screen_->CursorVisible(false);
 
-    CloseScreen();
+    screen_.reset();
     ::GetConsoleCursorInfo(out_, &cursor);
     EXPECT_TRUE(cursor.bVisible);
     EXPECT_EQ(cursor.dwSize, 67u);

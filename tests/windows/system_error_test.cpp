@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_end.h"
+#include "console/refusal_table.h"
+#include "failure/failure.h"
 
 namespace areaflag::platform {
 namespace {
@@ -64,7 +65,7 @@ const CodeCase kCodes[] = {
 TEST(SystemErrorCodes, SortIntoTheKindsOfRefusal) {
     for (const CodeCase& c : kCodes) {
         EXPECT_EQ(RefusalOfSystemError(c.code), c.refusal) << "code " << c.code;
-        EXPECT_EQ(FailureNumberFor(RefusalOfSystemError(c.code)), c.failureNumber)
+        EXPECT_EQ(ExitStatusFor(FailureNumberFor(RefusalOfSystemError(c.code))), c.failureNumber)
             << "code " << c.code;
     }
 }

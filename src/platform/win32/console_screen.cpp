@@ -1,107 +1,111 @@
 #include "platform/win32/console_screen.h"
 
+#include <utility>
 #include <vector>
 
 namespace areaflag::platform {
 
 namespace {
 
-int WindowColumns(const ConsoleScreen& screen) {
-    return screen.window.Right - screen.window.Left + 1;
-}
-
-int WindowRows(const ConsoleScreen& screen) {
-    return screen.window.Bottom - screen.window.Top + 1;
-}
-
 int Clamp(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
 }
 
-// A 1-based cell of the window as a position in the screen buffer.
-COORD CellOf(const ConsoleScreen& screen, int column, int row) {
-    column = Clamp(column, 1, WindowColumns(screen));
-    row = Clamp(row, 1, WindowRows(screen));
-    return COORD{static_cast<SHORT>(screen.window.Left + column - 1),
-                 static_cast<SHORT>(screen.window.Top + row - 1)};
-}
-
-void BlankRow(const ConsoleScreen& screen, SHORT bufferRow, std::uint8_t colour) {
-    const COORD from{screen.window.Left, bufferRow};
-    const auto width = static_cast<DWORD>(WindowColumns(screen));
-    DWORD done = 0;
-    ::FillConsoleOutputCharacterA(screen.out, ' ', width, from, &done);
-    ::FillConsoleOutputAttribute(screen.out, colour, width, from, &done);
-}
-
 }  // namespace
 
-bool ConsoleOpen(ConsoleScreen& screen, HANDLE out, ScreenStart& start) {
+std::unique_ptr<ConsoleScreen> ConsoleScreen::Open(UniqueHandle out, ScreenStart& start) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (out == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(out, &info))
-        return false;
-    screen.out = out;
-    screen.window = info.srWindow;
-    start.columns = WindowColumns(screen);
-    start.rows = WindowRows(screen);
+    if (!out.IsOpen() || !::GetConsoleScreenBufferInfo(out.Get(), &info))
+        return nullptr;
+    std::unique_ptr<ConsoleScreen> screen(new ConsoleScreen(std::move(out), info));
+    start.columns = screen->WindowColumns();
+    start.rows = screen->WindowRows();
     start.cursorColumn = Clamp(info.dwCursorPosition.X - info.srWindow.Left + 1, 1, start.columns);
     start.cursorRow = Clamp(info.dwCursorPosition.Y - info.srWindow.Top + 1, 1, start.rows);
-    if (!::GetConsoleCursorInfo(out, &screen.cursorAtStart)) {
-        screen.cursorAtStart.dwSize = 25;
-        screen.cursorAtStart.bVisible = TRUE;
-    }
-    ConsoleCursorVisible(screen, false);
-    return true;
+    screen->CursorVisible(false);
+    return screen;
 }
 
-void ConsoleWrite(const ConsoleScreen& screen, int column, int row, const unsigned char* bytes,
-                  std::size_t count, std::uint8_t colour) {
-    if (column < 1 || column > WindowColumns(screen))
+ConsoleScreen::ConsoleScreen(UniqueHandle out, const CONSOLE_SCREEN_BUFFER_INFO& info)
+    : out_(std::move(out)), window_(info.srWindow) {
+    if (!::GetConsoleCursorInfo(out_.Get(), &cursorAtStart_)) {
+        cursorAtStart_.dwSize = 25;
+        cursorAtStart_.bVisible = TRUE;
+    }
+}
+
+ConsoleScreen::~ConsoleScreen() {
+    ::SetConsoleCursorInfo(out_.Get(), &cursorAtStart_);
+}
+
+int ConsoleScreen::WindowColumns() const {
+    return window_.Right - window_.Left + 1;
+}
+
+int ConsoleScreen::WindowRows() const {
+    return window_.Bottom - window_.Top + 1;
+}
+
+// A 1-based cell of the window as a position in the screen buffer.
+COORD ConsoleScreen::CellOf(int column, int row) const {
+    column = Clamp(column, 1, WindowColumns());
+    row = Clamp(row, 1, WindowRows());
+    return COORD{static_cast<SHORT>(window_.Left + column - 1),
+                 static_cast<SHORT>(window_.Top + row - 1)};
+}
+
+void ConsoleScreen::BlankRow(SHORT bufferRow, std::uint8_t colour) {
+    const COORD from{window_.Left, bufferRow};
+    const auto width = static_cast<DWORD>(WindowColumns());
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterA(out_.Get(), ' ', width, from, &done);
+    ::FillConsoleOutputAttribute(out_.Get(), colour, width, from, &done);
+}
+
+void ConsoleScreen::Write(int column, int row, const unsigned char* bytes, std::size_t count,
+                          std::uint8_t colour) {
+    if (column < 1 || column > WindowColumns())
         return;
-    const std::size_t room = static_cast<std::size_t>(WindowColumns(screen) - column + 1);
+    const std::size_t room = static_cast<std::size_t>(WindowColumns() - column + 1);
     const auto n = static_cast<DWORD>(count < room ? count : room);
     if (n == 0)
         return;
-    const COORD at = CellOf(screen, column, row);
+    const COORD at = CellOf(column, row);
     DWORD done = 0;
     // The bytes go into the cells as they are: no control byte is acted upon here.
-    ::WriteConsoleOutputCharacterA(screen.out, reinterpret_cast<const char*>(bytes), n, at, &done);
+    ::WriteConsoleOutputCharacterA(out_.Get(), reinterpret_cast<const char*>(bytes), n, at, &done);
     const std::vector<WORD> colours(n, colour);
-    ::WriteConsoleOutputAttribute(screen.out, colours.data(), n, at, &done);
+    ::WriteConsoleOutputAttribute(out_.Get(), colours.data(), n, at, &done);
 }
 
-void ConsoleScroll(const ConsoleScreen& screen, std::uint8_t colour) {
-    const SMALL_RECT window = screen.window;
-    if (WindowRows(screen) > 1) {
+void ConsoleScreen::Scroll(std::uint8_t colour) {
+    const SMALL_RECT window = window_;
+    if (WindowRows() > 1) {
         const SMALL_RECT below{window.Left, static_cast<SHORT>(window.Top + 1), window.Right,
                                window.Bottom};
         CHAR_INFO blank{};
         blank.Char.AsciiChar = ' ';
         blank.Attributes = colour;
-        ::ScrollConsoleScreenBufferA(screen.out, &below, &window, COORD{window.Left, window.Top},
+        ::ScrollConsoleScreenBufferA(out_.Get(), &below, &window, COORD{window.Left, window.Top},
                                      &blank);
     }
     // The bottom row is blank in the colour whether the system filled it or not.
-    BlankRow(screen, window.Bottom, colour);
+    BlankRow(window.Bottom, colour);
 }
 
-void ConsoleClear(const ConsoleScreen& screen, std::uint8_t colour) {
-    for (SHORT row = screen.window.Top; row <= screen.window.Bottom; ++row)
-        BlankRow(screen, row, colour);
+void ConsoleScreen::Clear(std::uint8_t colour) {
+    for (SHORT row = window_.Top; row <= window_.Bottom; ++row)
+        BlankRow(row, colour);
 }
 
-void ConsoleCursor(const ConsoleScreen& screen, int column, int row) {
-    ::SetConsoleCursorPosition(screen.out, CellOf(screen, column, row));
+void ConsoleScreen::Cursor(int column, int row) {
+    ::SetConsoleCursorPosition(out_.Get(), CellOf(column, row));
 }
 
-void ConsoleCursorVisible(const ConsoleScreen& screen, bool visible) {
-    CONSOLE_CURSOR_INFO shape = screen.cursorAtStart;
+void ConsoleScreen::CursorVisible(bool visible) {
+    CONSOLE_CURSOR_INFO shape = cursorAtStart_;
     shape.bVisible = visible ? TRUE : FALSE;
-    ::SetConsoleCursorInfo(screen.out, &shape);
-}
-
-void ConsoleClose(const ConsoleScreen& screen) {
-    ::SetConsoleCursorInfo(screen.out, &screen.cursorAtStart);
+    ::SetConsoleCursorInfo(out_.Get(), &shape);
 }
 
 }  // namespace areaflag::platform

@@ -3,14 +3,30 @@
 // writes are positioned through the offset of an OVERLAPPED on a synchronous handle.
 #include "platform/files.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/win32/file_names.h"
-#include "platform/win32/file_table.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
 namespace areaflag::platform {
 
 namespace {
+
+// A File carries its HANDLE as a number. INVALID_HANDLE_VALUE happens to be -1 as a
+// number, as File::NoHandle is, but nothing relies on that: both ways convert "none"
+// explicitly.
+HANDLE HandleOf(const File& file) {
+    return file.IsOpen() ? reinterpret_cast<HANDLE>(file.native()) : INVALID_HANDLE_VALUE;
+}
+
+File FileOf(UniqueHandle handle, Access access) {
+    if (!handle.IsOpen())
+        return File();
+    return File(reinterpret_cast<File::NativeHandle>(handle.Release()), access);
+}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
@@ -54,38 +70,43 @@ FileOpen OpenFile(const std::string& name, Access access) {
     }
     // A directory cannot be opened this way (that needs FILE_FLAG_BACKUP_SEMANTICS): the
     // system refuses it as access denied.
-    const HANDLE handle = ::CreateFileA(name.c_str(), DesiredAccess(access), kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    UniqueHandle handle(::CreateFileA(name.c_str(), DesiredAccess(access), kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsOpen()) {
         result.refusal = LastRefusal();
         return result;
     }
     // Devices (CON, NUL, COM1, pipes) are no data files.
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        ::CloseHandle(handle);
+    if (::GetFileType(handle.Get()) != FILE_TYPE_DISK) {
         result.refusal = Refusal::AccessDenied;
         return result;
     }
-    result.file = AddToFileTable(handle);
+    result.file = FileOf(std::move(handle), access);
     return result;
 }
 
 Refusal CreateEmptyFile(const std::string& name) {
     if (IsBadFileName(name))
         return Refusal::BadFileName;
-    const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    const UniqueHandle handle(::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsOpen()) {
         // Made by someone else in the meantime: it exists now, which is what was wanted.
         if (::GetLastError() == ERROR_FILE_EXISTS)
             return Refusal::None;
         return LastRefusal();
     }
-    ::CloseHandle(handle);
     return Refusal::None;
 }
 
-FileLength LengthOf(FileId file) {
+void File::Close() {
+    if (handle_ == NoHandle)
+        return;
+    ::CloseHandle(HandleOf(*this));  // a refused close is ignored: the handle is gone
+    handle_ = NoHandle;
+}
+
+FileLength LengthOf(const File& file) {
     FileLength result;
     const HANDLE handle = HandleOf(file);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -101,11 +122,17 @@ FileLength LengthOf(FileId file) {
     return result;
 }
 
-Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::size_t count) {
+Transfer ReadAt(const File& file, std::uint64_t offset, unsigned char* into, std::size_t count) {
     Transfer result;
     const HANDLE handle = HandleOf(file);
     if (handle == INVALID_HANDLE_VALUE) {
         result.refusal = RefusalOfSystemError(ERROR_INVALID_HANDLE);
+        return result;
+    }
+    // The access the file was opened with decides, not what the file system behind the
+    // handle happens to allow.
+    if (file.access() == Access::WriteOnly) {
+        result.refusal = Refusal::AccessDenied;
         return result;
     }
     while (result.bytes < count) {
@@ -126,11 +153,16 @@ Transfer ReadAt(FileId file, std::uint64_t offset, unsigned char* into, std::siz
     return result;
 }
 
-Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, std::size_t count) {
+Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* from,
+                 std::size_t count) {
     Transfer result;
     const HANDLE handle = HandleOf(file);
     if (handle == INVALID_HANDLE_VALUE) {
         result.refusal = RefusalOfSystemError(ERROR_INVALID_HANDLE);
+        return result;
+    }
+    if (file.access() == Access::ReadOnly) {
+        result.refusal = Refusal::AccessDenied;
         return result;
     }
     while (result.bytes < count) {
@@ -151,17 +183,6 @@ Transfer WriteAt(FileId file, std::uint64_t offset, const unsigned char* from, s
         result.bytes += put;
     }
     return result;
-}
-
-void CloseFile(FileId file) {
-    const HANDLE handle = RemoveFromFileTable(file);
-    if (handle != INVALID_HANDLE_VALUE)
-        ::CloseHandle(handle);
-}
-
-void CloseAllFiles() {
-    for (FileId file = 0; file < FileTableSize(); ++file)
-        CloseFile(file);
 }
 
 }  // namespace areaflag::platform

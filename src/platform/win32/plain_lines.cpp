@@ -7,45 +7,44 @@ namespace {
 // Large enough that a screenful goes out in one write, small enough to stay unnoticed.
 constexpr std::size_t kFlushThreshold = 16 * 1024;
 
-void FlushWhenLarge(PlainLines& plain) {
-    if (plain.pending.size() >= kFlushThreshold)
-        PlainFlush(plain);
-}
-
 }  // namespace
 
-void PlainText(PlainLines& plain, const unsigned char* bytes, std::size_t count) {
+PlainLineScreen::~PlainLineScreen() {
+    if (lineOpen_)
+        LineEnd();
+    Flush();
+}
+
+void PlainLineScreen::Write(int, int, const unsigned char* bytes, std::size_t count, std::uint8_t) {
     if (count == 0)
         return;
-    plain.pending.append(reinterpret_cast<const char*>(bytes), count);
-    plain.lineOpen = true;
-    FlushWhenLarge(plain);
+    pending_.append(reinterpret_cast<const char*>(bytes), count);
+    lineOpen_ = true;
+    FlushWhenLarge();
 }
 
-void PlainLineEnd(PlainLines& plain) {
-    plain.pending += "\r\n";
-    plain.lineOpen = false;
-    FlushWhenLarge(plain);
+void PlainLineScreen::LineEnd() {
+    pending_ += "\r\n";
+    lineOpen_ = false;
+    FlushWhenLarge();
 }
 
-void PlainFlush(PlainLines& plain) {
+void PlainLineScreen::Flush() {
     std::size_t done = 0;
-    while (plain.out != nullptr && plain.out != INVALID_HANDLE_VALUE &&
-           done < plain.pending.size()) {
+    while (out_ != nullptr && out_ != INVALID_HANDLE_VALUE && done < pending_.size()) {
         DWORD put = 0;
-        if (!::WriteFile(plain.out, plain.pending.data() + done,
-                         static_cast<DWORD>(plain.pending.size() - done), &put, nullptr) ||
+        if (!::WriteFile(out_, pending_.data() + done, static_cast<DWORD>(pending_.size() - done),
+                         &put, nullptr) ||
             put == 0)
             break;  // a closed pipe, a full disk: the output is dropped
         done += put;
     }
-    plain.pending.clear();
+    pending_.clear();
 }
 
-void PlainClose(PlainLines& plain) {
-    if (plain.lineOpen)
-        PlainLineEnd(plain);
-    PlainFlush(plain);
+void PlainLineScreen::FlushWhenLarge() {
+    if (pending_.size() >= kFlushThreshold)
+        Flush();
 }
 
 }  // namespace areaflag::platform

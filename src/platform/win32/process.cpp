@@ -26,18 +26,18 @@ std::string CommandTail(int, char**) {
 
 namespace {
 
+// A byte with an ASCII lower-case letter made upper case; every other byte as it is.
+unsigned char AsciiUpper(unsigned char byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
 // True when `entry` starts with `name`, ASCII letters compared without case.
 bool SameNameIgnoringCase(const char* entry, const std::string& name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
-        auto a = static_cast<unsigned char>(entry[i]);
-        auto b = static_cast<unsigned char>(name[i]);
+        const auto a = static_cast<unsigned char>(entry[i]);
         if (a == 0)
             return false;
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<unsigned char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z')
-            b = static_cast<unsigned char>(b - 'a' + 'A');
-        if (a != b)
+        if (AsciiUpper(a) != AsciiUpper(static_cast<unsigned char>(name[i])))
             return false;
     }
     return true;

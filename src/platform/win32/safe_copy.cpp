@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
 namespace areaflag::platform {
@@ -17,31 +18,42 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr std::size_t kCopyBlock = 64 * 1024;
 
 struct TemporaryFile {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    UniqueHandle handle;
     std::string name;
     Refusal refusal = Refusal::None;
 };
 
-// A new file with a name of its own in the target's directory. The process id and a
-// counter make the name; one that exists already (a copy by another process) is skipped.
+// Where the temporary file goes: the target's own directory. A target without a
+// directory part lies in the current directory (of its drive, for "C:NAME"), which "."
+// names.
+std::string TemporaryDirectoryFor(const std::string& target) {
+    std::string directory = DirectoryPrefixOf(target);
+    if (directory.empty() || directory.back() == ':')
+        directory += '.';
+    return directory;
+}
+
+// A new file beside the target, open for writing without sharing. The system picks its
+// name ("af", four hex digits, ".TMP") and creates it empty, skipping names that exist,
+// so copies running at the same time never share one.
 TemporaryFile CreateTemporaryBeside(const std::string& target) {
-    static unsigned counter = 0;
-    const std::string directory = DirectoryPrefixOf(target);
     TemporaryFile temporary;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary.name = directory + "af" + std::to_string(::GetCurrentProcessId()) + "-" +
-                         std::to_string(++counter) + ".tmp";
-        temporary.handle = ::CreateFileA(temporary.name.c_str(), GENERIC_WRITE, 0, nullptr,
-                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (temporary.handle != INVALID_HANDLE_VALUE)
-            return temporary;
+    char name[MAX_PATH] = {};
+    if (::GetTempFileNameA(TemporaryDirectoryFor(target).c_str(), "af", 0, name) == 0) {
         const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            temporary.refusal = RefusalOfSystemError(code);
-            return temporary;
-        }
+        // A directory that is missing, or is a file, may come back as "not a directory";
+        // creating a file in it is "path not found", and so is this.
+        temporary.refusal =
+            code == ERROR_DIRECTORY ? Refusal::PathNotFound : RefusalOfSystemError(code);
+        return temporary;
     }
-    temporary.refusal = RefusalOfSystemError(ERROR_FILE_EXISTS);
+    temporary.name = name;
+    temporary.handle.Reset(::CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!temporary.handle.IsOpen()) {
+        temporary.refusal = LastRefusal();
+        ::DeleteFileA(name);
+    }
     return temporary;
 }
 
@@ -78,35 +90,30 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     if (IsBadFileName(target))
         return CopyOutcome{Refusal::BadFileName, target};
 
-    const HANDLE from = ::CreateFileA(source.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (from == INVALID_HANDLE_VALUE)
+    UniqueHandle from(::CreateFileA(source.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!from.IsOpen())
         return CopyOutcome{LastRefusal(), source};
-    if (::GetFileType(from) != FILE_TYPE_DISK) {
-        ::CloseHandle(from);
+    if (::GetFileType(from.Get()) != FILE_TYPE_DISK)
         return CopyOutcome{Refusal::AccessDenied, source};
-    }
 
     // A read-only target is kept as it is: the move over it would be refused in the end
     // anyway, and not every file system behind the API refuses it.
     const DWORD targetAttributes = ::GetFileAttributesA(target.c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
-        (targetAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        ::CloseHandle(from);
+        (targetAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         return CopyOutcome{Refusal::AccessDenied, target};
-    }
 
     TemporaryFile temporary = CreateTemporaryBeside(target);
-    if (temporary.handle == INVALID_HANDLE_VALUE) {
-        ::CloseHandle(from);
+    if (!temporary.handle.IsOpen())
         return CopyOutcome{temporary.refusal, target};
-    }
 
-    CopyOutcome outcome = CopyContents(from, temporary.handle, source, target);
-    ::CloseHandle(from);
-    if (outcome.refusal == Refusal::None && !::FlushFileBuffers(temporary.handle))
+    CopyOutcome outcome = CopyContents(from.Get(), temporary.handle.Get(), source, target);
+    from.Reset();  // the source is let go before anything is moved
+    if (outcome.refusal == Refusal::None && !::FlushFileBuffers(temporary.handle.Get()))
         outcome = CopyOutcome{LastRefusal(), target};
-    if (!::CloseHandle(temporary.handle) && outcome.refusal == Refusal::None)
+    // The close can still refuse writes the system held back.
+    if (!temporary.handle.Close() && outcome.refusal == Refusal::None)
         outcome = CopyOutcome{LastRefusal(), target};
     if (outcome.refusal == Refusal::None &&
         !::MoveFileExA(temporary.name.c_str(), target.c_str(),

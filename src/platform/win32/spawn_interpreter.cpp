@@ -2,8 +2,11 @@
 // "<program>" /C <command>, with the program's handles and environment, and waited for.
 // The program's break-key handler is its own and is not inherited: the interpreter gets
 // the system's default handling and can be stopped, while the program goes on.
+#include <string>
+
 #include "platform/process.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
 namespace areaflag::platform {
@@ -33,14 +36,15 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
         run.refusal = LastRefusal();
         return run;
     }
-    ::CloseHandle(child.hThread);
+    // Both handles close on the way out; only the process is waited for.
+    const UniqueHandle process(child.hProcess);
+    const UniqueHandle thread(child.hThread);
     DWORD exitCode = 0;
-    if (::WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-        ::GetExitCodeProcess(child.hProcess, &exitCode)) {
+    if (::WaitForSingleObject(process.Get(), INFINITE) == WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(process.Get(), &exitCode)) {
         run.exited = true;
         run.exitStatus = static_cast<int>(exitCode);
     }
-    ::CloseHandle(child.hProcess);
     return run;
 }
 

@@ -6,58 +6,58 @@ namespace areaflag::platform {
 
 Refusal RefusalOfSystemError(unsigned long code) {
     switch (code) {
-        case 0:  // a refusal without a code
+        case ERROR_SUCCESS:  // a refusal without a code
             return Refusal::Other;
-        case 2:   // file not found
-        case 18:  // no more files
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_NO_MORE_FILES:
             return Refusal::FileNotFound;
-        case 3:
+        case ERROR_PATH_NOT_FOUND:
             return Refusal::PathNotFound;
-        case 4:
+        case ERROR_TOO_MANY_OPEN_FILES:
             return Refusal::TooManyOpenFiles;
-        case 1:   // invalid function
-        case 5:   // access denied
-        case 16:  // attempt to remove the current directory
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_CURRENT_DIRECTORY:  // attempt to remove the current directory
             return Refusal::AccessDenied;
-        case 6:   // invalid handle
-        case 11:  // invalid format
-        case 12:  // invalid access code
-        case 13:  // invalid data
-        case 22:  // command not recognised
-        case 24:  // bad request length
+        case ERROR_INVALID_HANDLE:
+        case ERROR_BAD_FORMAT:
+        case ERROR_INVALID_ACCESS:  // invalid access code
+        case ERROR_INVALID_DATA:
+        case ERROR_BAD_COMMAND:  // command not recognised
+        case ERROR_BAD_LENGTH:   // bad request length
             return Refusal::Other;
-        case 7:   // memory control blocks destroyed
-        case 9:   // invalid memory block address
-        case 10:  // invalid environment
+        case ERROR_ARENA_TRASHED:  // memory control blocks destroyed
+        case ERROR_INVALID_BLOCK:  // invalid memory block address
+        case ERROR_BAD_ENVIRONMENT:
             return Refusal::BadEnvironment;
-        case 8:   // not enough memory
-        case 14:  // out of memory
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
             return Refusal::InsufficientMemory;
-        case 15:  // invalid drive
-        case 20:  // unit not recognised
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_UNIT:  // unit not recognised
             return Refusal::DriveInvalid;
-        case 17:
+        case ERROR_NOT_SAME_DEVICE:
             return Refusal::NotSameDevice;
-        case 19:
+        case ERROR_WRITE_PROTECT:
             return Refusal::WriteProtected;
-        case 21:
+        case ERROR_NOT_READY:
             return Refusal::DriveNotReady;
-        case 23:  // data error (CRC)
-        case 25:  // seek error
-        case 26:  // media type not recognised
-        case 27:  // sector not found
-        case 29:  // write fault
-        case 30:  // read fault
+        case ERROR_CRC:               // data error
+        case ERROR_SEEK:              // seek error
+        case ERROR_NOT_DOS_DISK:      // media type not recognised
+        case ERROR_SECTOR_NOT_FOUND:  // sector not found
+        case ERROR_WRITE_FAULT:
+        case ERROR_READ_FAULT:
             return Refusal::ReadWriteFault;
-        case 28:
+        case ERROR_OUT_OF_PAPER:
             return Refusal::PrinterOutOfPaper;
-        case 31:
+        case ERROR_GEN_FAILURE:
             return Refusal::GeneralFailure;
-        case 32:  // sharing violation
-        case 33:  // lock violation
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
             return Refusal::SharingViolation;
-        case 39:   // handle disk full
-        case 112:  // disk full
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_DISK_FULL:
             return Refusal::DiskFull;
         default:
             return Refusal::AccessDenied;

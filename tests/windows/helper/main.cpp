@@ -8,6 +8,7 @@
 //                            seconds and exits 0 (unless a break key stops it first)
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/process.h"
@@ -43,35 +44,34 @@ int Record() {
     return 7;
 }
 
-void Write(int column, int row, const std::string& text) {
-    areaflag::platform::ScreenWrite(
-        column, row, reinterpret_cast<const unsigned char*>(text.data()), text.size(), 7);
+void Write(areaflag::platform::ScreenDevice& screen, int column, int row, const std::string& text) {
+    screen.Write(column, row, reinterpret_cast<const unsigned char*>(text.data()), text.size(), 7);
 }
 
 int Screen() {
     using namespace areaflag::platform;
-    OpenScreen();
-    ScreenCursorVisible(false);
-    ScreenClear(7);
-    Write(1, 1, "Backing up FAREA.DAT to FAREA.001");
-    ScreenLineEnd();
-    ScreenCursor(1, 2);
-    ScreenScroll(7);
-    Write(1, 2, std::string("tab\tcr\rnul", 10) + std::string(1, '\0') + "\xB0");
-    ScreenLineEnd();
-    Write(1, 3, "Error 53");
-    ScreenFlush();
-    CloseScreen();
-    return 0;
+    const OpenedScreen opened = OpenScreen();
+    ScreenDevice& screen = *opened.device;
+    screen.CursorVisible(false);
+    screen.Clear(7);
+    Write(screen, 1, 1, "Backing up FAREA.DAT to FAREA.001");
+    screen.LineEnd();
+    screen.Cursor(1, 2);
+    screen.Scroll(7);
+    Write(screen, 1, 2, std::string("tab\tcr\rnul", 10) + std::string(1, '\0') + "\xB0");
+    screen.LineEnd();
+    Write(screen, 1, 3, "Error 53");
+    screen.Flush();
+    return 0;  // the device goes with `opened` and ends the open line
 }
 
 int Break(const char* mode) {
+    std::optional<areaflag::platform::BreakKeysIgnored> ignored;
     if (std::strcmp(mode, "ignore") == 0)
-        areaflag::platform::IgnoreBreakKeys();
+        ignored.emplace();
     DWORD put = 0;
     ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "ready", 5, &put, nullptr);
     ::Sleep(2000);
-    areaflag::platform::RestoreBreakKeys();
     return 0;
 }
 
