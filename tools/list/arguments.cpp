@@ -1,0 +1,96 @@
+#include "arguments.h"
+
+#include "messages.h"
+
+namespace areaflag::list {
+
+namespace {
+
+// Area numbers are 16-bit in the data file's world: 1 to 32,767, written in decimal.
+bool ParseAreaNumber(const std::string& word, std::int32_t& number) {
+    if (word.empty() || word.size() > 5)
+        return false;
+    std::int32_t value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 32767)
+        return false;
+    number = value;
+    return true;
+}
+
+ParsedArguments Error(std::string text) {
+    ParsedArguments parsed;
+    parsed.error = std::move(text);
+    return parsed;
+}
+
+}  // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string>& words) {
+    ParsedArguments parsed;
+    Arguments& args = parsed.arguments;
+    bool config = false;
+    bool compare = false;
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (const std::string& word : words) {
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            operands.push_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "--help" || word == "-h") {
+            args.mode = Mode::Help;
+            return parsed;
+        } else if (word == "--version") {
+            args.mode = Mode::Version;
+            return parsed;
+        } else if (word == "--csv") {
+            args.csv = true;
+        } else if (word == "--config") {
+            config = true;
+        } else if (word == "--compare") {
+            compare = true;
+        } else {
+            return Error("unknown option '" + Shown(word) + "'");
+        }
+    }
+    if (config && compare)
+        return Error("--config and --compare cannot be used together");
+
+    if (config) {
+        if (operands.size() != 1)
+            return Error("--config takes one configuration file");
+        args.mode = Mode::Rehearse;
+        args.file = operands[0];
+        return parsed;
+    }
+    if (compare) {
+        if (operands.size() != 2)
+            return Error("--compare takes two data files, OLD and NEW");
+        args.mode = Mode::Compare;
+        args.file = operands[0];
+        args.newFile = operands[1];
+        return parsed;
+    }
+    if (operands.empty())
+        return Error("no data file given");
+    if (operands.size() > 3)
+        return Error("too many arguments");
+    args.mode = Mode::List;
+    args.file = operands[0];
+    if (operands.size() > 1 && !ParseAreaNumber(operands[1], args.first))
+        return Error("FIRST must be an area number from 1 to 32767, not '" + Shown(operands[1]) +
+                     "'");
+    if (operands.size() > 2 && !ParseAreaNumber(operands[2], args.last))
+        return Error("LAST must be an area number from 1 to 32767, not '" + Shown(operands[2]) +
+                     "'");
+    if (args.last != 0 && args.last < args.first)
+        return Error("FIRST (" + operands[1] + ") is after LAST (" + operands[2] + ")");
+    return parsed;
+}
+
+}  // namespace areaflag::list

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace areaflag::list {
+
+enum class Mode { List, Rehearse, Compare, Help, Version };
+
+// What the command line asks for. Area numbers are 0 when not given.
+struct Arguments {
+    Mode mode = Mode::List;
+    bool csv = false;
+    std::string file;     // List: the data file; Rehearse: the configuration file
+    std::string newFile;  // Compare: `file` is the old data file, this the new one
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
+struct ParsedArguments {
+    Arguments arguments;
+    std::string error;  // a usage error in one line; empty when the line is good
+};
+
+// Options may stand anywhere; "--" ends them, so that a file name may start with "-".
+ParsedArguments ParseArguments(const std::vector<std::string>& words);
+
+}  // namespace areaflag::list

@@ -1,0 +1,32 @@
+#include "data_file_checks.h"
+
+#include "messages.h"
+
+namespace areaflag::list {
+
+std::string AreasWords(std::int32_t areas) {
+    return std::to_string(areas) + (areas == 1 ? " area" : " areas");
+}
+
+std::string NoRecordWords(const DataFile& file) {
+    if (file.Bytes() == 0)
+        return "is empty: no area to show";
+    return "holds no whole area record (" + std::to_string(file.Bytes()) + " bytes, a record is " +
+           std::to_string(AreaRecordSize) + ")";
+}
+
+void NoteWhatIsNotListed(const std::string& name, const DataFile& file) {
+    const std::int64_t whole = static_cast<std::int64_t>(file.WholeRecords()) * AreaRecordSize;
+    if (file.Bytes() > whole) {
+        FileNote(name, std::to_string(file.Bytes() - whole) +
+                           " bytes after the last whole record are an incomplete record, not "
+                           "listed");
+    }
+    if (file.WholeRecords() > file.Areas()) {
+        FileNote(name, "holds " + std::to_string(file.WholeRecords()) +
+                           " records; those after area " + std::to_string(file.Areas()) +
+                           " are beyond areaflag's reach and not listed");
+    }
+}
+
+}  // namespace areaflag::list

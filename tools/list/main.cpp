@@ -1,0 +1,62 @@
+// areaflag-list: shows the areas of a data file, what a run of areaflag on a
+// configuration would change, and what differs between two data files. It reads only.
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "messages.h"
+#include "modes.h"
+
+namespace {
+
+const char Usage[] =
+    "Usage: areaflag-list [--csv] FILE [FIRST [LAST]]\n"
+    "       areaflag-list [--csv] --config RUN.CFG\n"
+    "       areaflag-list [--csv] --compare OLD NEW\n"
+    "\n"
+    "Shows area records of an area data file (MWORK\\FAREA.DAT) and changes nothing.\n"
+    "\n"
+    "  FILE [FIRST [LAST]]  one row per area: its number, bit 4 of Flags, bits 0 to 3,\n"
+    "                       and ShortText; areas FIRST to LAST (default: all)\n"
+    "  --config RUN.CFG     what areaflag would do with this configuration: its checks\n"
+    "                       and messages, then bit 4 of each area of the range now and\n"
+    "                       after the run, and how many areas would change\n"
+    "  --compare OLD NEW    the areas whose bit 4 differs, and whether any other byte\n"
+    "                       differs (exit 0: bit 4 only, 1: other bytes too)\n"
+    "  --csv                comma-separated values with one header row\n"
+    "  --help, --version\n"
+    "\n"
+    "Names may be DOS names (C:\\BBS\\MWORK\\FAREA.DAT, letters in any case) or host paths.\n"
+    "Exit status 2: a usage error or a file that cannot be read.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace areaflag::list;
+    try {
+        const ParsedArguments parsed =
+            ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        if (!parsed.error.empty())
+            return UsageError(parsed.error);
+        const Arguments& args = parsed.arguments;
+        switch (args.mode) {
+            case Mode::Help:
+                std::fputs(Usage, stdout);
+                return ExitGood;
+            case Mode::Version:
+                std::printf("areaflag-list %s\n", AREAFLAG_VERSION);
+                return ExitGood;
+            case Mode::List:
+                return ListAreas(args);
+            case Mode::Rehearse:
+                return RehearseRun(args);
+            case Mode::Compare:
+                return CompareFiles(args);
+        }
+    } catch (const std::bad_alloc&) {
+        std::fputs("areaflag-list: out of memory\n", stderr);
+    }
+    return ExitUsageOrFile;
+}

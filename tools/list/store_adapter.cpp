@@ -1,0 +1,213 @@
+#include "store_adapter.h"
+
+#include <algorithm>
+
+#include "areastore/area_file.h"
+#include "areastore/field_accessors.h"
+#include "console/refusal_table.h"
+#include "driver/range_check.h"
+#include "driver/run_config.h"
+#include "failure/failure.h"
+#include "file_kind.h"
+#include "platform/files.h"
+
+namespace areaflag::list {
+
+namespace {
+
+// Words for the failure numbers that reading a configuration or a data file can end with.
+std::string FailureWords(FailureNumber number) {
+    switch (number) {
+        case FailureNumber::OutOfMemory:
+            return "out of memory";
+        case FailureNumber::TextTooLong:
+            return "a line is longer than 16,366 bytes";
+        case FailureNumber::BadFileNumber:
+            return "bad file number";
+        case FailureNumber::FileNotFound:
+            return "file not found";
+        case FailureNumber::GeneralFailure:
+            return "general failure of the device";
+        case FailureNumber::InputPastEnd:
+            return "fewer than four lines";
+        case FailureNumber::BadFileName:
+            return "bad file name (\"*\", \"?\" or a NUL byte)";
+        case FailureNumber::TooManyOpenFiles:
+            return "too many open files";
+        case FailureNumber::DriveInvalid:
+            return "invalid drive";
+        case FailureNumber::SharingViolation:
+            return "sharing violation (held by another program) or write-protected";
+        case FailureNumber::DriveNotReady:
+            return "drive not ready";
+        case FailureNumber::ReadWriteFault:
+            return "read fault";
+        case FailureNumber::AccessDenied:
+            return "access denied";
+        case FailureNumber::PathNotFound:
+            return "path not found";
+        default:
+            break;
+    }
+    return "failure " + std::to_string(static_cast<int>(number));
+}
+
+// Access denied is also what a directory, a FIFO or a device is refused as; say which.
+std::string AccessWords(FailureNumber number, const std::string& name, const char* wanted) {
+    if (number == FailureNumber::AccessDenied) {
+        const std::string kind = NonRegularKind(name);
+        if (!kind.empty())
+            return kind + ", not " + wanted;
+    }
+    return FailureWords(number);
+}
+
+std::string RefusalWords(platform::Refusal refusal, const std::string& name) {
+    return AccessWords(FailureNumberFor(refusal), name, "a data file");
+}
+
+// The report areaflag would show for the failure.
+std::string ReportText(const Failure& failure) {
+    std::string report = "Error " + std::to_string(static_cast<int>(failure.number));
+    if (const std::uint32_t location = FailureLocation(failure.site); location != 0)
+        report += " at pgm-ctr: " + std::to_string(location);
+    return report;
+}
+
+}  // namespace
+
+AreaFields FieldsOf(const AreaRecord& record) {
+    AreaFields fields;
+    fields.bit4 = GetFlagBit4(record);
+    const std::int16_t bits[] = {GetFlagBit0(record), GetFlagBit1(record), GetFlagBit2(record),
+                                 GetFlagBit3(record)};
+    for (int k = 0; k < 4; ++k)
+        fields.otherFlags.push_back(bits[k] != 0 ? static_cast<char>('0' + k) : '-');
+    fields.shortText = GetShortText(record);
+    return fields;
+}
+
+std::vector<std::size_t> OtherDifferences(const AreaRecord& before, const AreaRecord& after) {
+    // The old record with the new record's bit 4: whatever still differs is something else.
+    AreaRecord masked = before;
+    SetFlagBit4(masked, GetFlagBit4(after));
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < AreaRecordSize; ++i) {
+        if (masked.bytes[i] != after.bytes[i])
+            offsets.push_back(i);
+    }
+    return offsets;
+}
+
+// The store, holding the read-only file; its operations read the records.
+struct DataFile::Handle {
+    AreaStore store;
+};
+
+DataFile::DataFile() = default;
+DataFile::~DataFile() = default;
+DataFile::DataFile(DataFile&&) noexcept = default;
+DataFile& DataFile::operator=(DataFile&&) noexcept = default;
+
+bool DataFile::Open(const std::string& name, std::string& problem) {
+    platform::FileOpen opened = platform::OpenFile(name, platform::Access::ReadOnly);
+    if (opened.refusal != platform::Refusal::None) {
+        problem = RefusalWords(opened.refusal, name);
+        return false;
+    }
+    handle_ = std::make_unique<Handle>();
+    handle_->store.AreaFile = std::move(opened.file);
+    const platform::FileLength length = platform::LengthOf(handle_->store.AreaFile);
+    if (length.refusal != platform::Refusal::None) {
+        problem = RefusalWords(length.refusal, name);
+        return false;
+    }
+    bytes_ = length.bytes;
+    try {
+        records_ = CountAreas(handle_->store);
+    } catch (const Failure& failure) {
+        problem = FailureWords(failure.number);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t DataFile::Areas() const {
+    return AreaCountOf(records_);
+}
+
+bool DataFile::Read(std::int32_t area, AreaRecord& record, std::string& problem) {
+    try {
+        ReadRecord(handle_->store, static_cast<std::int16_t>(area));
+    } catch (const Failure& failure) {
+        problem = FailureWords(failure.number);
+        return false;
+    }
+    record = handle_->store.AreaBuffer;
+    return true;
+}
+
+bool DataFile::ReadTail(std::uint64_t offset, std::string& bytes, std::string& problem) {
+    const std::int64_t size = bytes_ - static_cast<std::int64_t>(offset);
+    bytes.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    const platform::Transfer read =
+        platform::ReadAt(handle_->store.AreaFile, offset,
+                         reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    if (read.refusal != platform::Refusal::None) {
+        problem = FailureWords(FailureNumberFor(read.refusal));
+        return false;
+    }
+    bytes.resize(read.bytes);
+    return true;
+}
+
+RunPlan PlanRun(const std::string& configName) {
+    RunPlan plan;
+    RunConfig config;
+    try {
+        config = ReadRunConfig(configName);
+    } catch (const CheckMessage& message) {
+        plan.end = RunPlan::End::Message;
+        plan.message = message.text;
+        return plan;
+    } catch (const Failure& failure) {
+        plan.failedFile = TrimLeadingSpaces(configName);
+        plan.problem = AccessWords(failure.number, plan.failedFile, "a configuration file");
+        plan.report = ReportText(failure);
+        return plan;
+    }
+
+    // The count, as areaflag makes it: the data file under the base path as read.
+    Text countedName;
+    try {
+        countedName = DataFilePath(config.BasePath);
+    } catch (const Failure& failure) {
+        plan.failedFile = config.BasePath + "\\MWORK\\FAREA.DAT";
+        plan.problem = FailureWords(failure.number);
+        plan.report = ReportText(failure);
+        return plan;
+    }
+    DataFile counted;
+    if (!counted.Open(countedName, plan.problem)) {
+        plan.failedFile = countedName;
+        return plan;
+    }
+    const std::int16_t areaCount = AreaCountOf(counted.WholeRecords());
+    try {
+        CheckRange(config.FirstArea, config.LastArea, areaCount);
+    } catch (const CheckMessage& message) {
+        plan.end = RunPlan::End::Message;
+        plan.message = message.text;
+        return plan;
+    }
+    plan.end = RunPlan::End::Ready;
+    // The loop opens the data file under the cleaned base path.
+    plan.dataFile = DataFilePath(CleanBasePath(config.BasePath));
+    plan.switchOn = config.SwitchOn;
+    plan.firstArea = config.FirstArea;
+    plan.lastArea = config.LastArea;
+    plan.areaCount = areaCount;
+    return plan;
+}
+
+}  // namespace areaflag::list

@@ -1,0 +1,74 @@
+#pragma once
+
+// The one place where areaflag-list meets areaflag's own code: the configuration reader,
+// the range checks, the area store and its field accessors, and the platform's files.
+// Everything is opened read-only; nothing here creates or writes a file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "areastore/area_record.h"
+
+namespace areaflag::list {
+
+// The fields of one area that the listings show, read through the store's accessors.
+struct AreaFields {
+    int bit4 = 0;
+    std::string otherFlags;  // bits 0 to 3: the digit of each set bit, "-" for a clear one
+    std::string shortText;   // ShortText as the store reads it, raw bytes
+};
+AreaFields FieldsOf(const AreaRecord& record);
+
+// The offsets (0 to 4095) at which two records differ in anything but bit 4 of Flags.
+std::vector<std::size_t> OtherDifferences(const AreaRecord& before, const AreaRecord& after);
+
+// An existing data file opened read-only. A problem is one line of words ("file not
+// found", "is a directory") that the caller puts after the file's name.
+class DataFile {
+  public:
+    DataFile();
+    ~DataFile();
+    DataFile(DataFile&&) noexcept;
+    DataFile& operator=(DataFile&&) noexcept;
+
+    bool Open(const std::string& name, std::string& problem);
+    std::int64_t Bytes() const { return bytes_; }
+    // The whole records, as the area store counts them.
+    std::int32_t WholeRecords() const { return records_; }
+    // The areas a run can reach: the whole records, at most 32,767 of them.
+    std::int32_t Areas() const;
+    // Record `area` (1 to 32,767) as the area store reads it.
+    bool Read(std::int32_t area, AreaRecord& record, std::string& problem);
+    // The bytes from `offset` to the end of the file.
+    bool ReadTail(std::uint64_t offset, std::string& bytes, std::string& problem);
+
+  private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::int64_t bytes_ = 0;
+    std::int32_t records_ = 0;
+};
+
+// What a run of areaflag on a configuration file would do, up to its backup.
+struct RunPlan {
+    enum class End { Ready, Message, Failure };
+    End end = End::Failure;
+    std::string message;     // Message: areaflag's own text, as it would show it
+    std::string failedFile;  // Failure: the file (configuration or data file) ...
+    std::string problem;     // ... and what went wrong, in words
+    std::string report;      // Failure: areaflag's report ("Error 62 at pgm-ctr: 4"), if known
+    std::string dataFile;    // Ready: the data file that the loop would change
+    int switchOn = 0;
+    std::int32_t firstArea = 0;
+    std::int32_t lastArea = 0;
+    std::int32_t areaCount = 0;
+};
+
+// Reads the configuration with areaflag's reader and rules, counts the records of the
+// data file it names and makes areaflag's three range checks.
+RunPlan PlanRun(const std::string& configName);
+
+}  // namespace areaflag::list
