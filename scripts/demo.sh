@@ -2,7 +2,8 @@
 # Runs areaflag once on a shipped example, in this terminal: builds what is needed,
 # makes a sample board directory with a 12-area FAREA.DAT, points COMSPEC at
 # areaflag-cmd and C: at the sample directory, runs areaflag on examples/run.cfg
-# (C:\BBS, on, 5, 7), and then shows which areas changed.
+# (C:\BBS, on, 5, 7), and shows with areaflag-list what the run would change before it
+# and what it changed after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -10,20 +11,26 @@ scripts/install-deps.sh build >/dev/null
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -DAREAFLAG_TESTS=OFF >/dev/null
 fi
-cmake --build build -j "$(nproc)" --target areaflag areaflag-cmd areaflag-sample >/dev/null
+cmake --build build -j "$(nproc)" --target areaflag areaflag-cmd areaflag-list areaflag-sample >/dev/null
 
 demo=$top/build/demo
 rm -rf "$demo"
-mkdir -p "$demo/BBS/MWORK"
 build/tools/sample/areaflag-sample create "$demo/BBS"
 cp examples/run.cfg "$demo/run.cfg"
+export AREAFLAG_DRIVE_C="$demo"
+
+# The rehearsal runs before areaflag, which clears the screen; its answer is shown after
+# the run, beside what the run really changed.
+rehearsal=$(build/tools/list/areaflag-list --config "$demo/run.cfg")
 
 status=0
-AREAFLAG_DRIVE_C="$demo" COMSPEC="$top/build/tools/cmd/areaflag-cmd" \
-    build/areaflag "$demo/run.cfg" || status=$?
+COMSPEC="$top/build/tools/cmd/areaflag-cmd" build/areaflag "$demo/run.cfg" || status=$?
 
+echo
+echo "Before the run, areaflag-list --config said what it would change:"
+echo "$rehearsal"
 echo
 echo "areaflag ended with exit status $status. What changed in C:\\BBS\\MWORK\\FAREA.DAT"
 echo "(FAREA.001 is the backup made before the first record changed):"
-build/tools/sample/areaflag-sample compare "$demo/BBS/MWORK/farea.001" "$demo/BBS/MWORK/FAREA.DAT"
+build/tools/list/areaflag-list --compare 'C:\BBS\MWORK\FAREA.001' 'C:\BBS\MWORK\FAREA.DAT'
 exit "$status"
