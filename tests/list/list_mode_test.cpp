@@ -1,0 +1,121 @@
+// areaflag-list FILE [FIRST [LAST]]: the rows of a listing, the CSV form, and what
+// reaches a terminal.
+#include <gtest/gtest.h>
+
+#include "list/list_fixture.h"
+
+namespace areaflag::testing {
+namespace {
+
+using Lines_ = std::vector<std::string>;
+
+class ListModeTest : public ListToolTest {
+  protected:
+    // Four areas on random bytes: plain text, blanks around it, control and non-ASCII
+    // bytes, and a text of the full 40 bytes; bits 5 to 7 set where they must not show.
+    std::string FourAreas() {
+        std::string data = RandomRecords(4);
+        PutShortText(data, 1, "Uploads");
+        PutFlags(data, 1, 0xF1);
+        PutShortText(data, 2, "   Blanks around  ");
+        PutFlags(data, 2, 0x00);
+        PutShortText(data, 3, std::string("A\tB\x1b[2J\x7f\x81\xfe X\0Y", 14));
+        PutFlags(data, 3, 0x1E);
+        PutShortText(data, 4, std::string(40, 'w'));
+        PutFlags(data, 4, 0x05);
+        return data;
+    }
+};
+
+TEST_F(ListModeTest, OneRowPerAreaWithBit4TheOtherFlagBitsAndShortTextShownSafely) {
+    const std::string data = FourAreas();
+    WriteData(data);
+    const ToolRun run = Tool({dataFile_});
+    EXPECT_EQ(run.exit.status, 0);
+    EXPECT_EQ(Lines(run.out), (Lines_{
+                                  " area  bit4  flags  text",
+                                  "    1     1  0---   Uploads",
+                                  "    2     0  ----   Blanks around",
+                                  "    3     1  -123   A^IB^[[2J^?<81><FE> X^@Y",
+                                  "    4     0  0-2-   " + std::string(40, 'w'),
+                              }));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Data(), data);
+}
+
+TEST_F(ListModeTest, FirstAndLastPickTheAreasAndDosNamesAreResolved) {
+    WriteData(FourAreas());
+    const std::string dosName = "C:\\bbs\\Mwork\\farea.dat";
+    ToolRun run = Tool({dosName, "2", "3"});
+    EXPECT_EQ(run.exit.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out),
+              (Lines_{" area  bit4  flags  text", "    2     0  ----   Blanks around",
+                      "    3     1  -123   A^IB^[[2J^?<81><FE> X^@Y"}));
+    // FIRST alone: from there to the last area.
+    run = Tool({dosName, "4"});
+    EXPECT_EQ(Lines(run.out),
+              (Lines_{" area  bit4  flags  text", "    4     0  0-2-   " + std::string(40, 'w')}));
+}
+
+TEST_F(ListModeTest, TrailingIncompleteRecordIsReportedInOneLineNotListed) {
+    WriteData(FourAreas().substr(0, 2 * RecordBytes + 100));
+    const ToolRun run = Tool({dataFile_});
+    EXPECT_EQ(run.exit.status, 0);
+    EXPECT_EQ(Lines(run.out).size(), 3u);
+    EXPECT_EQ(run.err, "areaflag-list: " + dataFile_ +
+                           ": 100 bytes after the last whole record are an incomplete record, not "
+                           "listed\n");
+}
+
+TEST_F(ListModeTest, CsvHasOneHeaderRowAndQuotesWhatNeedsIt) {
+    std::string data = RandomRecords(3);
+    PutShortText(data, 1, "Say \"hi\", world");
+    PutFlags(data, 1, 0x10);
+    PutShortText(data, 2, "plain text");
+    PutFlags(data, 2, 0x08);
+    PutShortText(data, 3, "a,b\r\n");
+    PutFlags(data, 3, 0x00);
+    WriteData(data);
+    const ToolRun run = Tool({"--csv", dataFile_});
+    EXPECT_EQ(run.exit.status, 0);
+    // Control bytes are shown as ^X in CSV too, so a line end never splits a row.
+    EXPECT_EQ(run.out,
+              "area,bit4,flags,text\n"
+              "1,1,----,\"Say \"\"hi\"\", world\"\n"
+              "2,0,---3,plain text\n"
+              "3,0,----,\"a,b^M^J\"\n");
+}
+
+TEST_F(ListModeTest, OnATerminalLongTextsAreCutToItsWidthAndNoControlByteReachesIt) {
+    std::string data = RandomRecords(2);
+    PutShortText(data, 1, "0123456789abcdefghijklmnopqrstuvwxyzABCD");
+    PutShortText(data, 2, "\x1b]0;title\x07\x1b[31mred");
+    PutFlags(data, 1, 0x00);
+    PutFlags(data, 2, 0x00);
+    WriteData(data);
+    SessionOptions options = ToolOptions({dataFile_});
+    options.columns = 40;
+    TerminalSession session(std::move(options));
+    ASSERT_TRUE(session.Start());
+    EXPECT_EQ(session.Wait().status, 0);
+    // 20 columns before the text, so 20 for it: 17 bytes and "...".
+    EXPECT_EQ(session.Row(2), "    1     0  ----   0123456789abcdefg...");
+    EXPECT_EQ(session.Row(3), "    2     0  ----   ^[]0;title^G^[[31...");
+    EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos);
+    EXPECT_EQ(session.RawOutput().find('\x07'), std::string::npos);
+
+    // Standard output to a file: the texts whole, even with the terminal on standard error.
+    options = ToolOptions({dataFile_});
+    options.columns = 40;
+    options.stdoutPath = dir_.File("out.txt");
+    TerminalSession toFile(std::move(options));
+    ASSERT_TRUE(toFile.Start());
+    EXPECT_EQ(toFile.Wait().status, 0);
+    const Lines_ lines = Lines(ReadWholeFile(dir_.File("out.txt")).value_or(""));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "    1     0  ----   0123456789abcdefghijklmnopqrstuvwxyzABCD");
+    EXPECT_EQ(lines[2], "    2     0  ----   ^[]0;title^G^[[31mred");
+}
+
+}  // namespace
+}  // namespace areaflag::testing

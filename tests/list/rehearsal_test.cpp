@@ -1,0 +1,196 @@
+// areaflag-list --config: the rehearsal says what a run of areaflag on the same
+// configuration and data does, and changes nothing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "list/list_fixture.h"
+
+namespace areaflag::testing {
+namespace {
+
+class RehearsalTest : public ListToolTest {};
+
+// The areas of CSV rows whose two bit 4 columns differ.
+std::set<int> WouldChange(const std::string& csv) {
+    std::set<int> areas;
+    const std::vector<std::string> lines = Lines(csv);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        int area = 0, now = 0, after = 0;
+        if (std::sscanf(lines[i].c_str(), "%d,%d,%d,", &area, &now, &after) == 3 && now != after)
+            areas.insert(area);
+    }
+    return areas;
+}
+
+std::set<int> Bit4Changed(const std::string& before, const std::string& after) {
+    std::set<int> areas;
+    for (int area = 1; static_cast<std::size_t>(area) * RecordBytes <= before.size(); ++area) {
+        if (Bit4Of(before, area) != Bit4Of(after, area))
+            areas.insert(area);
+    }
+    return areas;
+}
+
+TEST_F(RehearsalTest, WouldChangeWhatARealRunOnTheSameDataChanges) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::uint32_t seed;
+    };
+    const Case cases[] = {
+        {{"C:\\BBS", "on", "3", "9"}, 1},
+        {{"C:\\BBS", "OFF", "2", "11"}, 2},
+        {{"c:\\bbs", "On", "1", "12"}, 3},
+        {{"C:\\BBS", "off", "12", "12"}, 4},
+    };
+    for (const Case& c : cases) {
+        const std::string before = RandomRecords(12, c.seed) + "tail";
+        WriteData(before);
+        WriteFile(dir_.File("RUN.CFG"), ConfigText(c.lines));
+        const ToolRun csv = Tool({"--csv", "--config", "C:\\RUN.CFG"});
+        ASSERT_EQ(csv.exit.status, 0) << csv.err;
+        EXPECT_EQ(Lines(csv.out).at(0), "area,bit4 now,bit4 after,text");
+        const ToolRun human = Tool({"--config", "C:\\RUN.CFG"});
+        ASSERT_EQ(human.exit.status, 0) << human.err;
+        // The rehearsals changed nothing and made no backup.
+        EXPECT_EQ(Data(), before);
+        EXPECT_FALSE(Backup().has_value());
+
+        const ToolRun real = Areaflag(ConfigText(c.lines));
+        ASSERT_EQ(real.exit.status, 0) << real.err;
+        const std::set<int> changed = Bit4Changed(before, Data());
+        EXPECT_EQ(WouldChange(csv.out), changed) << c.lines[1] << " " << c.lines[2];
+
+        // The listing: one row per area of the range, the bit now and after, the summary.
+        const int first = std::stoi(c.lines[2]);
+        const int last = std::stoi(c.lines[3]);
+        const int after = c.lines[1].size() == 2 ? 1 : 0;
+        const std::vector<std::string> lines = Lines(human.out);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(last - first + 3)) << human.out;
+        EXPECT_EQ(lines.front(), " area  bit4    text");
+        for (int area = first; area <= last; ++area) {
+            const int now = Bit4Of(before, area);
+            const std::string bits =
+                std::to_string(now) + (now == after ? " = " : " -> ") + std::to_string(after);
+            EXPECT_EQ(lines[static_cast<std::size_t>(area - first + 1)].substr(0, 7 + bits.size()),
+                      (area < 10 ? "    " : "   ") + std::to_string(area) + "  " + bits);
+        }
+        EXPECT_EQ(lines.back(),
+                  std::to_string(changed.size()) + " of " + std::to_string(last - first + 1) +
+                      (last == first ? " area" : " areas") +
+                      " would change: " + (after == 1 ? "ON sets" : "OFF clears") +
+                      " bit 4 in areas " + c.lines[2] + " to " + c.lines[3] + " of 12.");
+        ::unlink(backupFile_.c_str());
+    }
+}
+
+// The configuration's refusals: areaflag's own messages and exit status 1, word for word;
+// where areaflag ends with a failure report, a file error naming the file and that report.
+TEST_F(RehearsalTest, RefusalsAreAreaflagsOwn) {
+    struct Case {
+        const char* what;
+        std::string config;
+        const char* name = "C:\\RUN.CFG";
+    };
+    const Case messages[] = {
+        {"no name", "", ""},
+        {"line 2", ConfigText({"C:\\BBS", "on ", "5", "7"})},
+        {"line 3: first area 0", ConfigText({"C:\\BBS", "on", "0", "7"})},
+        {"line 3: first beyond the count", ConfigText({"C:\\BBS", "on", "13", "13"})},
+        {"line 4: last beyond the count", ConfigText({"C:\\BBS", "on", "5", "13"})},
+        {"last below first", ConfigText({"C:\\BBS", "on", "7", "5"})},
+        {"letters in line 4", ConfigText({"C:\\BBS", "on", "5", "seven"})},
+    };
+    const Case failures[] = {
+        {"three lines", ConfigText({"C:\\BBS", "on", "5"})},
+        {"line over 16,366 bytes", std::string(16367, 'x') + "\r\non\r\n5\r\n7\r\n"},
+        {"missing file", "", "C:\\ABSENT.CFG"},
+        {"wildcard", "", "C:\\RUN*.CFG"},
+        {"no MWORK", ConfigText({"C:\\NOBOARD", "on", "1", "1"})},
+    };
+    const std::string before = RandomRecords(12) + "tail";
+    WriteData(before);
+    const auto areaflag = [&](const Case& c) {
+        SessionOptions options = Options(c.config);
+        options.argv = {AREAFLAG_BIN};
+        if (*c.name != '\0')
+            options.argv.push_back(c.name);
+        options.noControllingTerminal = true;
+        TerminalSession session(std::move(options));
+        ToolRun run;
+        if (session.Start()) {
+            run.exit = session.Wait();
+            run.err = session.ErrorOutput();
+        }
+        return run;
+    };
+    for (const Case& c : messages) {
+        const ToolRun real = areaflag(c);
+        const ToolRun rehearsal = Tool({"--config", c.name});
+        EXPECT_EQ(real.exit.status, 1) << c.what;
+        EXPECT_EQ(rehearsal.exit.status, 1) << c.what;
+        EXPECT_EQ(rehearsal.err, real.err) << c.what;
+        EXPECT_EQ(Lines(real.err).size(), 1u) << c.what << ": " << real.err;
+        EXPECT_EQ(rehearsal.out, "") << c.what;
+    }
+    for (const Case& c : failures) {
+        const ToolRun real = areaflag(c);
+        const ToolRun rehearsal = Tool({"--config", c.name});
+        const std::string report = Lines(real.err).empty() ? "?" : Lines(real.err).back();
+        EXPECT_EQ(report.rfind("Error ", 0), 0u) << c.what << ": " << real.err;
+        EXPECT_EQ(rehearsal.exit.status, 2) << c.what;
+        ASSERT_EQ(Lines(rehearsal.err).size(), 1u) << c.what << ": " << rehearsal.err;
+        EXPECT_EQ(rehearsal.err.rfind("areaflag-list: C:\\", 0), 0u) << rehearsal.err;
+        if (std::string(c.what) != "no MWORK") {
+            EXPECT_NE(rehearsal.err.find(c.name), std::string::npos) << rehearsal.err;
+            EXPECT_NE(rehearsal.err.find("(areaflag would end with \"" + report + "\")"),
+                      std::string::npos)
+                << c.what << ": " << rehearsal.err;
+        } else {
+            // Its own read-only open of the data file found no MWORK either.
+            EXPECT_EQ(rehearsal.err,
+                      "areaflag-list: C:\\NOBOARD\\MWORK\\FAREA.DAT: path not found\n");
+        }
+    }
+    EXPECT_EQ(Data(), before);
+    EXPECT_FALSE(Backup().has_value());
+}
+
+TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
+    // Where areaflag creates a missing data file, the rehearsal only says it is missing.
+    WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "1", "1"}));
+    ToolRun run = Tool({"--config", "C:\\RUN.CFG"});
+    EXPECT_EQ(run.exit.status, 2);
+    EXPECT_EQ(run.err, "areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: file not found\n");
+    EXPECT_FALSE(ReadWholeFile(dataFile_).has_value());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching to an unprivileged user needs root";
+    if (::access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    // A user who may read but not write the files or their directories.
+    const std::string before = RandomRecords(12);
+    WriteData(before);
+    for (const std::string& file : {dataFile_, dir_.File("RUN.CFG")})
+        ::chmod(file.c_str(), 0444);
+    for (const std::string& directory : {dir_.path(), board_, mwork_})
+        ::chmod(directory.c_str(), 0555);
+    SessionOptions options = ToolOptions({});
+    options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    AREAFLAG_LIST_BIN,  "--config",      "C:\\RUN.CFG"};
+    options.noControllingTerminal = true;
+    TerminalSession session(std::move(options));
+    ASSERT_TRUE(session.Start());
+    EXPECT_EQ(session.Wait().status, 0) << session.ErrorOutput();
+    EXPECT_EQ(Lines(session.StandardOutput()).size(), 3u) << session.StandardOutput();
+    EXPECT_EQ(Data(), before);
+    ::chmod(dir_.path().c_str(), 0755);
+    ::chmod(board_.c_str(), 0755);
+    ::chmod(mwork_.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace areaflag::testing
