@@ -2,6 +2,8 @@
 // reaches a terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "list/list_fixture.h"
 
 namespace areaflag::testing {
@@ -65,6 +67,19 @@ TEST_F(ListModeTest, TrailingIncompleteRecordIsReportedInOneLineNotListed) {
     EXPECT_EQ(run.err, "areaflag-list: " + dataFile_ +
                            ": 100 bytes after the last whole record are an incomplete record, not "
                            "listed\n");
+}
+
+TEST_F(ListModeTest, RecordsBeyondTheLastAreaNumberAreReportedNotListed) {
+    // 32,769 records, sparse but for the last areas: areaflag reaches 32,767 of them.
+    WriteData("");
+    std::filesystem::resize_file(dataFile_, 32769 * RecordBytes);
+    const ToolRun run = Tool({"--csv", dataFile_, "32767"});
+    EXPECT_EQ(run.exit.status, 0);
+    EXPECT_EQ(run.out, "area,bit4,flags,text\n32767,0,----,\n");
+    EXPECT_EQ(run.err, "areaflag-list: " + dataFile_ +
+                           ": holds 32769 records; those after area 32767 are beyond areaflag's "
+                           "reach and not listed\n");
+    EXPECT_EQ(Tool({dataFile_, "32768"}).exit.status, 2);
 }
 
 TEST_F(ListModeTest, CsvHasOneHeaderRowAndQuotesWhatNeedsIt) {
