@@ -4,6 +4,7 @@
 #   test     build + GoogleTest and libvterm (the end-to-end tests read the screen through it)
 #   fuzz     test + clang and its sanitizer/fuzzer runtime
 #   windows  build + the mingw-w64 cross compiler and Wine
+#   package  build + dpkg-shlibdeps, which finds the .deb's library dependencies
 set -euo pipefail
 profile=${1:-test}
 packages=(cmake g++ make pkg-config)
@@ -12,6 +13,7 @@ case "$profile" in
     test) packages+=(libgtest-dev libvterm-dev clang-format git) ;;
     fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
+    package) packages+=(dpkg-dev) ;;
     *) echo "install-deps.sh: unknown profile '$profile'" >&2; exit 2 ;;
 esac
 missing=()

@@ -23,3 +23,6 @@ scripts/fuzz.sh 60
 
 # The Windows build, cross-compiled and run under Wine with cmd.exe making the backup.
 scripts/windows-test.sh
+
+# The .deb: built, its files and fields checked, and installed.
+scripts/package-test.sh
