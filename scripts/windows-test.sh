@@ -257,5 +257,98 @@ else fail "sharing: the helper could not hold the file"; fi
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 
+# --- 3. areaflag-list.exe: list and rehearse on a C:\ board ----------------------------
+# Self-contained: its own board C:\LISTED made by areaflag-sample.exe (12 areas, bit 4
+# set in areas 6 and 9, bit 0 in the even ones), its own files under $work/list-*.
+list_exe=$root_dir/build-win/tools/list/areaflag-list.exe
+sample_exe=$root_dir/build-win/tools/sample/areaflag-sample.exe
+cp "$list_exe" "$drive_c/areaflag-list.exe"
+cp "$sample_exe" "$drive_c/areaflag-sample.exe"
+# Runs areaflag-list.exe in C:\ with the given arguments; out, err and status as files.
+run_list() {
+    local case=$1
+    shift
+    (cd "$drive_c" && wine_run wine 'C:\areaflag-list.exe' "$@" \
+        </dev/null >"$work/list-$case.out" 2>"$work/list-$case.err") && status=0 || status=$?
+}
+expect_list_output() {
+    local case=$1 stream=$2 expected=$3
+    if cmp -s "$work/list-$case.$stream" <(printf '%s' "$expected"); then
+        pass "list $case: standard ${stream/err/error}"
+    else
+        fail "list $case: standard ${stream/err/error} differs"
+        diff <(printf '%s' "$expected" | cat -A) <(cat -A "$work/list-$case.$stream") | head -20
+    fi
+}
+(cd "$drive_c" && wine_run wine 'C:\areaflag-sample.exe' create 'C:\LISTED' </dev/null >/dev/null 2>&1)
+if [ -f "$drive_c/LISTED/MWORK/FAREA.DAT" ]; then pass "list: areaflag-sample.exe made C:\\LISTED"; else
+    fail "list: areaflag-sample.exe made no C:\\LISTED\\MWORK\\FAREA.DAT"
+fi
+
+run_list rows 'C:\LISTED\MWORK\FAREA.DAT' 5 7
+expect_status "list rows" 0
+expect_list_output rows out $' area  bit4  flags  text\r\n    5     0  ----   Area 5: Music\r\n    6     1  0---   Area 6: Documents\r\n    7     0  ----   Area 7: Source code\r\n'
+run_list csv --csv 'c:\listed\mwork\farea.dat' 9 10
+expect_status "list csv" 0
+expect_list_output csv out $'area,bit4,flags,text\r\n9,1,----,Area 9: Networking\r\n10,0,0---,Area 10: Archivers\r\n'
+
+printf 'C:\\LISTED\r\nON\r\n5\r\n7\r\n' >"$drive_c/LISTED/RUN.CFG"
+printf 'C:\\LISTED\r\nON\r\n5\r\n13\r\n' >"$drive_c/LISTED/RUN13.CFG"
+chown -R "$(stat -c %u:%g "$drive_c")" "$drive_c/LISTED"
+cp "$drive_c/LISTED/MWORK/FAREA.DAT" "$work/list-before.dat"
+run_list rehearse --config 'C:\LISTED\RUN.CFG'
+expect_status "list rehearse" 0
+expect_list_output rehearse out $' area  bit4    text\r\n    5  0 -> 1  Area 5: Music\r\n    6  1 = 1   Area 6: Documents\r\n    7  0 -> 1  Area 7: Source code\r\n2 of 3 areas would change: ON sets bit 4 in areas 5 to 7 of 12.\r\n'
+expect_same "list rehearse" "data file untouched" "$drive_c/LISTED/MWORK/FAREA.DAT" "$work/list-before.dat"
+[ -z "$(backup_of "$drive_c/LISTED/MWORK")" ] && pass "list rehearse: no backup made" ||
+    fail "list rehearse: a backup appeared"
+
+# The rehearsal's refusal is areaflag.exe's own: the same line, the same exit status.
+run_list rehearse-line4 --config 'C:\LISTED\RUN13.CFG'
+expect_status "list rehearse-line4" 1
+run_areaflag list-line4 'C:\LISTED\RUN13.CFG'
+expect_status "areaflag on the same configuration" 1
+expect_same "list rehearse-line4" "message is areaflag.exe's" "$work/list-rehearse-line4.err" "$work/list-line4.err"
+expect_list_output rehearse-line4 err $'Invalid configuration file - Line 4!\r\n'
+
+# The real run, then what it changed.
+run_areaflag list-run 'C:\LISTED\RUN.CFG'
+expect_status "areaflag on C:\\LISTED" 0
+run_list compare --compare 'C:\LISTED\MWORK\FAREA.001' 'C:\LISTED\MWORK\FAREA.DAT'
+expect_status "list compare" 0
+expect_list_output compare out $' area  bit4    text\r\n    5  0 -> 1  Area 5: Music\r\n    7  0 -> 1  Area 7: Source code\r\n2 of 12 areas differ in bit 4. No other byte differs.\r\n'
+
+run_list directory 'C:\LISTED'
+expect_status "list directory" 2
+expect_list_output directory err $'areaflag-list: C:\\LISTED: is a directory, not a data file\r\n'
+run_list missing 'C:\LISTED\MWORK\NONE.DAT'
+expect_status "list missing" 2
+expect_list_output missing err $'areaflag-list: C:\\LISTED\\MWORK\\NONE.DAT: file not found\r\n'
+
+# The .zip: the programs, statically linked, and the README.txt.
+rm -rf "$root_dir/build-win/packages"
+(cd "$root_dir/build-win" && cpack -G ZIP >/dev/null 2>&1) || true
+zip=$(ls "$root_dir"/build-win/packages/areaflag-*-windows-x86_64.zip 2>/dev/null | head -n 1)
+if [ -n "$zip" ]; then
+    cmake -E tar tf "$zip" | sort >"$work/list-zip"
+    echo "      $(basename "$zip"):"
+    sed 's/^/        /' "$work/list-zip"
+    for entry in bin/areaflag.exe bin/areaflag-list.exe README.txt; do
+        grep -qE "^[^/]+/$entry\$" "$work/list-zip" && pass "zip holds $entry" || fail "zip lacks $entry"
+    done
+    mkdir -p "$work/list-unzipped"
+    (cd "$work/list-unzipped" && cmake -E tar xf "$zip")
+    for exe in "$work"/list-unzipped/*/bin/*.exe; do
+        dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -nE 's/^\s*DLL Name: (.*)/\1/p' | tr 'A-Z' 'a-z' |
+            grep -vE '^(kernel32|msvcrt|user32|advapi32|shell32|api-ms-win-.*)\.dll$' || true)
+        [ -z "$dlls" ] && pass "zip: $(basename "$exe") needs only system DLLs" ||
+            fail "zip: $(basename "$exe") needs $dlls"
+    done
+    grep -q $'\r$' "$work"/list-unzipped/*/README.txt && pass "zip: README.txt has CR LF line ends" ||
+        fail "zip: README.txt without CR LF"
+else
+    fail "cpack made no Windows .zip"
+fi
+
 echo "windows-test: $failures failure(s), $((SECONDS - started)) s"
 [ "$failures" -eq 0 ]
