@@ -94,6 +94,18 @@ TEST_F(BadInputTest, UnreadableFileForAnUnprivilegedUser) {
     EXPECT_EQ(session.StandardOutput(), "");
 }
 
+TEST_F(BadInputTest, OutputThatCannotBeWrittenIsNoSuccess) {
+    WriteData(RandomRecords(3));
+    SessionOptions options = ToolOptions({dataFile_});
+    options.stdoutPath = "/dev/full";
+    TerminalSession session(std::move(options));
+    ASSERT_TRUE(session.Start());
+    EXPECT_EQ(session.Wait().status, 2);
+    EXPECT_NE(session.ScreenText().find("areaflag-list: standard output: write error"),
+              std::string::npos)
+        << session.ScreenText();
+}
+
 TEST_F(BadInputTest, UsageErrorsAreOneLineAndExitStatus2) {
     WriteData(RandomRecords(3));
     const std::vector<std::string> cases[] = {

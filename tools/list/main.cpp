@@ -31,9 +31,17 @@ const char Usage[] =
     "Names may be DOS names (C:\\BBS\\MWORK\\FAREA.DAT, letters in any case) or host paths.\n"
     "Exit status 2: a usage error or a file that cannot be read.\n";
 
-}  // namespace
+// The rows are of no use unless they all got out: a listing written to a full disk must
+// not end as if it were complete.
+int AfterOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fputs("areaflag-list: standard output: write error\n", stderr);
+        return areaflag::list::ExitUsageOrFile;
+    }
+    return status;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace areaflag::list;
     try {
         const ParsedArguments parsed =
@@ -59,4 +67,10 @@ int main(int argc, char** argv) {
         std::fputs("areaflag-list: out of memory\n", stderr);
     }
     return ExitUsageOrFile;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return AfterOutput(Run(argc, argv));
 }
