@@ -87,7 +87,10 @@ NameStart StartOfName(const std::string& dosName) {
         start.pos = 2;
         start.onDrive = true;
     } else if (!dosName.empty() && IsSeparator(dosName[0])) {
-        start.base = "/";
+        // One character appended rather than a string literal assigned: the same text, in a
+        // form that g++ 12's -Wrestrict does not misread as an overlapping copy in a
+        // release build.
+        start.base.push_back('/');
     }
     return start;
 }
