@@ -3,8 +3,9 @@
 // missing directory, one set empty, and the rest unset. A model of the naming rules walks
 // the same tree in memory; the resolver must agree with it on the kind of refusal, on
 // what was found (case-insensitively, the exact name first, else the lowest in byte
-// order) and on where a missing file would be created. It must also be deterministic,
-// and a literal host path that exists must name what the resolver finds.
+// order) and on where a missing file would be created (its name in ASCII upper case). It
+// must also be deterministic, and a literal host path that exists must name what the
+// resolver finds.
 //
 // Names that would leave the tree (a host path from the root, or ".." above the working
 // directory) are asked on drive C instead, so that nothing outside the tree is looked at.
@@ -232,7 +233,7 @@ struct ModelAnswer {
     Refusal refusal = Refusal::None;
     NodePath found;         // refusal None: what the name names
     NodePath directory;     // FileNotFound: where the file would be created ...
-    std::string component;  // ... under this name, as written
+    std::string component;  // ... under this name, as written (created in upper case)
 };
 
 ModelAnswer ModelOf(const std::string& name) {
@@ -418,7 +419,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(seen.resolvedReal == RealPathOf(model.found));
     if (model.refusal == Refusal::FileNotFound) {
         FUZZ_REQUIRE(seen.createIn == RealPathOf(model.directory));
-        FUZZ_REQUIRE(seen.createName == model.component);
+        std::string upper = model.component;
+        for (char& c : upper)
+            c = AsciiUpper(c);
+        FUZZ_REQUIRE(seen.createName == upper);
     }
 
     // The literal path: the same refusals from the name alone, no backslash left, and,

@@ -46,11 +46,19 @@ TEST_F(AreaflagCmdTest, CopiesBinaryFilesByDosNames) {
     WriteFile(dir_.File("BBS/mwork/farea.dat"), bytes);
 
     const CmdResult copied =
-        Cmd({"/C", "COPY C:\\BBS\\MWORK\\FAREA.DAT C:\\BBS\\MWORK\\FAREA.001"});
+        Cmd({"/C", "COPY C:\\BBS\\MWORK\\FAREA.DAT C:\\BBS\\MWORK\\farea.001"});
     EXPECT_EQ(copied.status, 0);
     EXPECT_EQ(copied.out, "        1 file(s) copied\n");
-    // The new target keeps the case written; the source was found whatever its case.
+    // The source was found whatever its case; the new target is named in upper case, as
+    // DOS names a file, in the directory as it is.
     EXPECT_EQ(ReadWholeFile(dir_.File("BBS/mwork/FAREA.001")), bytes);
+    EXPECT_FALSE(ReadWholeFile(dir_.File("BBS/mwork/farea.001")).has_value());
+
+    // Copied again under another spelling: the same file is replaced, none is added.
+    WriteFile(dir_.File("BBS/mwork/farea.dat"), "again");
+    EXPECT_EQ(Cmd({"/C", "COPY C:\\BBS\\MWORK\\FAREA.DAT C:\\BBS\\MWORK\\Farea.001"}).status, 0);
+    EXPECT_EQ(ReadWholeFile(dir_.File("BBS/mwork/FAREA.001")), "again");
+    EXPECT_FALSE(ReadWholeFile(dir_.File("BBS/mwork/Farea.001")).has_value());
 }
 
 TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {
@@ -65,7 +73,7 @@ TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {
     for (const auto& form : forms) {
         const CmdResult result = Cmd(form);
         EXPECT_EQ(result.status, 0) << form.back();
-        const std::string target = std::string("b").append(std::to_string(++n)).append(".dat");
+        const std::string target = std::string("B").append(std::to_string(++n)).append(".DAT");
         EXPECT_EQ(ReadWholeFile(dir_.File(target)), "abc") << form.back();
     }
 }
@@ -100,7 +108,7 @@ TEST_F(AreaflagCmdTest, EveryFailureIsOneLineAndStatusOne) {
         EXPECT_EQ(result.out, c.out);
     }
     EXPECT_EQ(ReadWholeFile(dir_.File("a.dat")), "abc");
-    EXPECT_FALSE(ReadWholeFile(dir_.File("b.dat")).has_value());
+    EXPECT_FALSE(ReadWholeFile(dir_.File("B.DAT")).has_value());
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(BackupTest, BasePathOf43CharactersMakesA124CharacterCommandRunWhole) {
         "COPY C:\\" + name + "\\mwork\\farea.dat C:\\" + name + "\\mwork\\farea.001";
     ASSERT_EQ(command.size(), 124u);
     EXPECT_EQ(ReadWholeFile(Log()), "/C\n" + command + "\n");
-    EXPECT_EQ(ReadWholeFile(dir_.File(name) + "/MWORK/farea.001"), before);
+    EXPECT_EQ(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.001"), before);
     EXPECT_EQ(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.DAT"), WithBit4(before, 5, 7, true));
 }
 
@@ -126,7 +126,7 @@ TEST_F(BackupTest, LongBasePathIsCopiedByTheProgramItself) {
     EXPECT_EQ(run.exit.status, 0);
     EXPECT_FALSE(ReadWholeFile(Log()).has_value()) << "the interpreter ran";
     EXPECT_EQ(UsedRows(run)[3], "Processing File Area # 5");
-    EXPECT_EQ(ReadWholeFile(dir_.File(name) + "/MWORK/farea.001"), before);
+    EXPECT_EQ(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.001"), before);
     EXPECT_EQ(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.DAT"), WithBit4(before, 5, 7, true));
 }
 
@@ -155,7 +155,7 @@ TEST_F(BackupTest, TrailingLineFeedReachesOnlyTheFirstOpen) {
     run = RunConfig(config);
     EXPECT_EQ(run.exit.status, 0);
     EXPECT_EQ(ReadWholeFile(dir_.File("BBS\n") + "/MWORK/FAREA.DAT"), counted);
-    EXPECT_FALSE(ReadWholeFile(dir_.File("BBS\n") + "/MWORK/farea.001").has_value());
+    EXPECT_FALSE(ReadWholeFile(dir_.File("BBS\n") + "/MWORK/FAREA.001").has_value());
     EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
     EXPECT_EQ(Backup(), before);
 }

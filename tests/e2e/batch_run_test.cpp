@@ -2,6 +2,9 @@
 // data file and its backup compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "e2e/board_fixture.h"
 
 namespace areaflag::testing {
@@ -188,6 +191,36 @@ TEST_F(BatchRunTest, NamesAreFoundWhateverTheirCase) {
     // The old backup is replaced under its own name, not joined by a second file.
     EXPECT_EQ(ReadWholeFile(board_ + "/mwork/FAREA.001"), before);
     EXPECT_FALSE(ReadWholeFile(board_ + "/mwork/farea.001").has_value());
+}
+
+TEST_F(BatchRunTest, NewBackupGetsTheUpperCaseNameAndAnOldOneKeepsItsOwn) {
+    // The command names mwork\farea.001; a file made for it is named as DOS would name it.
+    struct Case {
+        const char* what;
+        const char* oldBackup;  // nullptr: none yet
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"no backup yet", nullptr, {"FAREA.001", "FAREA.DAT"}},
+        {"an old backup in lower case", "farea.001", {"FAREA.DAT", "farea.001"}},
+        {"an old backup in mixed case", "Farea.001", {"FAREA.DAT", "Farea.001"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(mwork_))
+            std::filesystem::remove(entry.path());
+        const std::string before = RandomRecords(12);
+        WriteData(before);
+        if (c.oldBackup != nullptr)
+            WriteFile(mwork_ + "/" + c.oldBackup, "an old backup");
+        EXPECT_EQ(RunConfig(ConfigText({"C:\\BBS", "on", "5", "7"})).exit.status, 0) << c.what;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(mwork_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(ReadWholeFile(mwork_ + "/" + (c.oldBackup ? c.oldBackup : "FAREA.001")), before)
+            << c.what;
+    }
 }
 
 TEST_F(BatchRunTest, StandardOutputHoldsOnlyTheInterpretersOutput) {

@@ -63,7 +63,7 @@ class BoardTest : public ::testing::Test {
         board_ = dir_.File("BBS");
         mwork_ = board_ + "/MWORK";
         dataFile_ = mwork_ + "/FAREA.DAT";
-        backupFile_ = mwork_ + "/farea.001";
+        backupFile_ = mwork_ + "/FAREA.001";  // the name a new backup is created under
         ::mkdir(board_.c_str(), 0755);
         ::mkdir(mwork_.c_str(), 0755);
     }

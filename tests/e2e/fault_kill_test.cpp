@@ -27,7 +27,7 @@ constexpr std::uint32_t MomentSeed = 20261222;
 class FaultKillTest : public BoardTest {
   protected:
     // Waits until the copy's temporary file holds `bytes` or more, or the copy is already
-    // over (farea.001 is no longer the file it was). Polls the directory: the copy prints
+    // over (FAREA.001 is no longer the file it was). Polls the directory: the copy prints
     // nothing while it runs. False after a few seconds without either.
     bool WaitForCopyProgress(std::uintmax_t bytes, ino_t oldBackup) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -126,9 +126,9 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
 
         // The backup is the old one or a complete copy, never anything in between.
         const std::optional<std::string> backup = Backup();
-        ASSERT_TRUE(backup.has_value()) << "farea.001 is gone";
+        ASSERT_TRUE(backup.has_value()) << "FAREA.001 is gone";
         EXPECT_TRUE(*backup == oldBackup || *backup == before)
-            << "farea.001 holds " << backup->size() << " bytes of neither";
+            << "FAREA.001 holds " << backup->size() << " bytes of neither";
         if (areas.empty() && killed && *backup == oldBackup)
             killedInCopy += 1;
 

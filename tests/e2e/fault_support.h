@@ -88,12 +88,12 @@ inline std::vector<std::string> EntriesOf(const std::string& directory) {
     return names;
 }
 
-// The temporary files a copy to farea.001 makes beside it (".farea.001." and six letters or
+// The temporary files a copy to FAREA.001 makes beside it (".FAREA.001." and six letters or
 // digits).
 inline std::vector<std::string> CopyTemporaries(const std::string& directory) {
     std::vector<std::string> found;
     for (const std::string& name : EntriesOf(directory)) {
-        if (name.rfind(".farea.001.", 0) == 0)
+        if (name.rfind(".FAREA.001.", 0) == 0)
             found.push_back(directory + "/" + name);
     }
     return found;

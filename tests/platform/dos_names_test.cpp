@@ -81,8 +81,11 @@ TEST_F(DosNamesTest, MissingPiecesTellPathFromFile) {
     };
     const std::string dir = root_ / "BBS/mwork";
     const Case cases[] = {
-        // The last component is missing: the path to create it under, as written.
-        {"C:\\BBS\\MWORK\\Farea.New", Refusal::FileNotFound, dir + "/Farea.New"},
+        // The last component is missing: the path to create it under, in the existing
+        // directory's own case and with the new name's ASCII letters in upper case.
+        {"C:\\BBS\\MWORK\\Farea.New", Refusal::FileNotFound, dir + "/FAREA.NEW"},
+        // Only a to z change: digits, punctuation and bytes 0x7F and 0xE8 stay.
+        {"c:\\bbs\\mwork\\x-1_\350b.\177z", Refusal::FileNotFound, dir + "/X-1_\350B.\177Z"},
         {"C:\\BBS\\MWORK\\new dir\\", Refusal::PathNotFound, ""},
         {"C:\\BBS\\NOWHERE\\FAREA.DAT", Refusal::PathNotFound, ""},
         {"C:\\NOWHERE\\MWORK\\FAREA.DAT", Refusal::PathNotFound, ""},

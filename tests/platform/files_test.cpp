@@ -155,15 +155,16 @@ TEST_F(FilesTest, DirectoriesAndOtherNonRegularFilesAreAccessDenied) {
     }
 }
 
-TEST_F(FilesTest, CreateEmptyFileKeepsTheCaseWrittenAndNeverDuplicates) {
+TEST_F(FilesTest, CreateEmptyFileNamesItInUpperCaseAndNeverDuplicates) {
     ASSERT_EQ(CreateEmptyFile("C:\\BBS\\MWORK\\Farea.Dat"), Refusal::None);
-    EXPECT_EQ(NamesIn(dir()), std::vector<std::string>{"Farea.Dat"});
-    EXPECT_EQ(std::filesystem::file_size(dir() + "/Farea.Dat"), 0u);
+    EXPECT_EQ(NamesIn(dir()), std::vector<std::string>{"FAREA.DAT"});
+    EXPECT_EQ(std::filesystem::file_size(dir() + "/FAREA.DAT"), 0u);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(PermissionsOf(dir() + "/Farea.Dat"), 0666 & ~mask);
+    EXPECT_EQ(PermissionsOf(dir() + "/FAREA.DAT"), 0666 & ~mask);
 
-    // It exists now in another case: nothing new, and the content stays.
+    // It exists in another case: nothing new, and the content stays.
+    std::filesystem::rename(dir() + "/FAREA.DAT", dir() + "/Farea.Dat");
     WriteText(dir() + "/Farea.Dat", "keep");
     EXPECT_EQ(CreateEmptyFile("C:\\BBS\\MWORK\\FAREA.DAT"), Refusal::None);
     EXPECT_EQ(NamesIn(dir()), std::vector<std::string>{"Farea.Dat"});

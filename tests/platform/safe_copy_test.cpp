@@ -36,21 +36,21 @@ class SafeCopyTest : public ::testing::Test {
     Bytes data_;
 };
 
-TEST_F(SafeCopyTest, NewTargetIsAnExactCopyUnderTheNameAsWritten) {
+TEST_F(SafeCopyTest, NewTargetIsAnExactCopyUnderItsUpperCaseName) {
     const auto copied = CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\mwork\\Farea.001");
     ASSERT_EQ(copied.refusal, Refusal::None) << copied.failedName;
-    EXPECT_EQ(ReadBytes(dir() + "/Farea.001"), data_);
+    EXPECT_EQ(ReadBytes(dir() + "/FAREA.001"), data_);
     EXPECT_EQ(ReadBytes(dir() + "/farea.dat"), data_);
-    EXPECT_EQ(NamesIn(dir()), (std::vector<std::string>{"Farea.001", "farea.dat"}));
+    EXPECT_EQ(NamesIn(dir()), (std::vector<std::string>{"FAREA.001", "farea.dat"}));
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(PermissionsOf(dir() + "/Farea.001"), 0666 & ~mask);
+    EXPECT_EQ(PermissionsOf(dir() + "/FAREA.001"), 0666 & ~mask);
 
     // An empty source gives an empty target.
     WriteText(dir() + "/empty", "");
-    ASSERT_EQ(CopyFileSafely("C:\\BBS\\MWORK\\EMPTY", "C:\\BBS\\MWORK\\FAREA.001").refusal,
+    ASSERT_EQ(CopyFileSafely("C:\\BBS\\MWORK\\EMPTY", "C:\\BBS\\MWORK\\farea.001").refusal,
               Refusal::None);
-    EXPECT_TRUE(ReadBytes(dir() + "/Farea.001").empty());
+    EXPECT_TRUE(ReadBytes(dir() + "/FAREA.001").empty());
 }
 
 TEST_F(SafeCopyTest, ExistingTargetInAnotherCaseIsReplacedUnderItsNameWithItsPermissions) {

@@ -35,6 +35,17 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The name a missing file is created under: DOS keeps every name in upper case, and so do
+// the emulators that run a board's DOS programs on this system. Only a-z change.
+std::string AsciiUpperName(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
 bool SameLetters(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;
@@ -248,7 +259,7 @@ ResolvedName ResolveDosName(const std::string& dosName) {
         }
         if (!entry.found) {
             resolved.refusal = last ? Refusal::FileNotFound : Refusal::PathNotFound;
-            resolved.hostPath = entry.path;
+            resolved.hostPath = last ? Join(dir, AsciiUpperName(component)) : entry.path;
             return resolved;
         }
         if (last) {

@@ -10,8 +10,8 @@ namespace areaflag::platform::posix {
 //
 // - refusal None, exists: hostPath names what is there (a file, a directory, ...).
 // - refusal FileNotFound: every directory on the way exists, the last component does not
-//   in any case; hostPath is that directory plus the last component exactly as written,
-//   so that a caller may create it there.
+//   in any case; hostPath is that directory plus the last component with its ASCII letters
+//   in upper case, the name under which a caller creates it (as DOS would name it).
 // - any other refusal: the name cannot be used (hostPath holds how far it got).
 struct ResolvedName {
     Refusal refusal = Refusal::None;
