@@ -111,5 +111,29 @@ TEST_F(AreaflagCmdTest, EveryFailureIsOneLineAndStatusOne) {
     EXPECT_FALSE(ReadWholeFile(dir_.File("B.DAT")).has_value());
 }
 
+TEST_F(AreaflagCmdTest, HelpAndVersionAnswerOnStandardOutput) {
+    const CmdResult usage = Cmd({"--help"});
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_EQ(usage.out.rfind("Usage: areaflag-cmd /C COPY ", 0), 0u) << usage.out;
+    EXPECT_NE(usage.out.find("AREAFLAG_DRIVE_<letter>"), std::string::npos) << usage.out;
+    EXPECT_NE(usage.out.find("See areaflag-cmd(1).\n"), std::string::npos) << usage.out;
+    for (const char* word : {"-h", "-?", "/?"}) {
+        const CmdResult same = Cmd({word});
+        EXPECT_EQ(same.status, 0) << word;
+        EXPECT_EQ(same.out, usage.out) << word;
+    }
+    const CmdResult version = Cmd({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "areaflag-cmd " AREAFLAG_VERSION "\n");
+
+    // Only the whole tail counts: anything more, less or else is no question.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help", "x"}, {"/C", "/?"}, {"--HELP"}, {"-help"}, {"/?x"}, {"--version2"}}) {
+        const CmdResult other = Cmd(args);
+        EXPECT_EQ(other.status, 1) << args.back();
+        EXPECT_EQ(other.out, "Bad command or file name\n") << args.back();
+    }
+}
+
 }  // namespace
 }  // namespace areaflag::testing

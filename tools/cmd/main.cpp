@@ -1,5 +1,6 @@
 // areaflag-cmd: the small command interpreter that COMSPEC names on POSIX systems.
-// It is started as `areaflag-cmd /C <command line>` and knows one command, COPY.
+// It is started as `areaflag-cmd /C <command line>` and knows one command, COPY; asked
+// with --help, -h, -?, /? or --version alone, it says what it is.
 #include <unistd.h>
 
 #include <csignal>
@@ -7,6 +8,7 @@
 
 #include "copy_command.h"
 #include "platform/posix/retry.h"
+#include "usage.h"
 
 namespace {
 
@@ -20,6 +22,22 @@ void WriteAll(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            tail += ' ';
+        tail += argv[i];
+    }
+    switch (areaflag::cmd::HelpRequestOf(tail)) {
+        case areaflag::cmd::HelpRequest::Usage:
+            WriteAll(areaflag::cmd::UsageText());
+            return 0;
+        case areaflag::cmd::HelpRequest::Version:
+            WriteAll(areaflag::cmd::VersionText());
+            return 0;
+        case areaflag::cmd::HelpRequest::None:
+            break;
+    }
     const std::string flag = argc > 1 ? argv[1] : "";
     if (flag != "/C" && flag != "/c") {
         WriteAll("Bad command or file name\n");

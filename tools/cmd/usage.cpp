@@ -1,0 +1,34 @@
+#include "usage.h"
+
+namespace areaflag::cmd {
+
+HelpRequest HelpRequestOf(const std::string& commandTail) {
+    for (const char* word : {"--help", "-h", "-?", "/?"}) {
+        if (commandTail == word)
+            return HelpRequest::Usage;
+    }
+    return commandTail == "--version" ? HelpRequest::Version : HelpRequest::None;
+}
+
+std::string UsageText() {
+    return "Usage: areaflag-cmd /C COPY [/A | /B | /V | /Y | /-Y] SOURCE TARGET\n"
+           "       areaflag-cmd --help | --version\n"
+           "\n"
+           "The command interpreter that COMSPEC names for areaflag's backup on POSIX\n"
+           "systems. COPY copies SOURCE to TARGET byte for byte; TARGET is replaced\n"
+           "through a temporary file, so an old TARGET survives a failed copy.\n"
+           "\n"
+           "Names are DOS names: \"\\\" and \"/\" separate, letters do not count, a new\n"
+           "file is named in upper case, and drive <letter>: is the directory in\n"
+           "AREAFLAG_DRIVE_<letter>.\n"
+           "\n"
+           "Exit status: 0 when the file was copied, 1 on any failure or other command.\n"
+           "\n"
+           "See areaflag-cmd(1).\n";
+}
+
+std::string VersionText() {
+    return "areaflag-cmd " AREAFLAG_VERSION "\n";
+}
+
+}  // namespace areaflag::cmd
