@@ -1,0 +1,104 @@
+// Logging a run from a shell in a terminal: the screen is drawn only where standard error
+// is that terminal; standard error sent to a file, a pipe or /dev/null gets the plain
+// lines, as a run without any terminal does.
+#include <gtest/gtest.h>
+
+#include "e2e/board_fixture.h"
+
+namespace areaflag::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string PlainRun =
+    "Backing up FAREA.DAT to FAREA.001\n"
+    "\n"
+    "\n"
+    "Processing File Area # 5 \n"
+    "Processing File Area # 6 \n"
+    "Processing File Area # 7 \n";
+const std::string Copied = "        1 file(s) copied\n";
+
+class RunLogTest : public BoardTest {
+  protected:
+    // areaflag C:\RUN.CFG started by a shell in the terminal; in `redirection`, $0 is
+    // areaflag, $1 the configuration file's name and $2, $3 files in the test directory.
+    SessionOptions FromShell(const std::string& redirection, const std::string& config) {
+        SessionOptions options = Options(config);
+        options.argv = {"/bin/sh", "-c", redirection, AREAFLAG_BIN, "C:\\RUN.CFG", Log(), Status()};
+        return options;
+    }
+    std::string Log() const { return dir_.File("run.log"); }
+    std::string Status() const { return dir_.File("status"); }
+};
+
+TEST_F(RunLogTest, StandardErrorSentElsewhereGetsThePlainLinesAndTheTerminalNothing) {
+    struct Case {
+        const char* what;
+        std::string redirection;
+        std::vector<std::string> config;
+        int status;
+        std::optional<std::string> log;  // nullopt: no log to look at
+    };
+    const Case cases[] = {
+        {"2>file", "exec \"$0\" \"$1\" 2>\"$2\"", {"C:\\BBS", "on", "5", "7"}, 0, PlainRun},
+        {"2>/dev/null",
+         "exec \"$0\" \"$1\" 2>/dev/null",
+         {"C:\\BBS", "on", "5", "7"},
+         0,
+         std::nullopt},
+        {"2>file, a message",
+         "exec \"$0\" \"$1\" 2>\"$2\"",
+         {"C:\\BBS", "on", "5", "99"},
+         1,
+         "Invalid configuration file - Line 4!\n"},
+        {"2>file, a failure report",
+         "exec \"$0\" \"$1\" 2>\"$2\"",
+         {"C:\\NOBOARD", "on", "5", "7"},
+         76,
+         "\nError 76 at pgm-ctr: 65539\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = RandomRecords(12);
+        WriteData(before);
+        const RunOutcome run = Run(FromShell(c.redirection, ConfigText(c.config)));
+        EXPECT_EQ(run.exit.status, c.status);
+        if (c.log.has_value()) {
+            EXPECT_EQ(ReadWholeFile(Log()), c.log);
+        }
+        // Only the interpreter writes to the terminal, through its standard output.
+        EXPECT_EQ(run.raw, c.status == 0 ? "        1 file(s) copied\r\n" : "");
+        EXPECT_EQ(Data(), c.status == 0 ? WithBit4(before, 5, 7, true) : before);
+    }
+}
+
+TEST_F(RunLogTest, BothStreamsThroughAPipeHoldTheInterpretersLineInItsPlace) {
+    const std::string before = RandomRecords(12);
+    WriteData(before);
+    const RunOutcome run = Run(FromShell("{ \"$0\" \"$1\" 2>&1; echo $? >\"$3\"; } | cat >\"$2\"",
+                                         ConfigText({"C:\\BBS", "on", "5", "7"})));
+    EXPECT_EQ(run.exit.status, 0);
+    EXPECT_EQ(ReadWholeFile(Status()), "0\n");
+    std::string expected = PlainRun;
+    expected.insert(expected.find("Processing"), Copied);
+    EXPECT_EQ(ReadWholeFile(Log()), expected);
+    EXPECT_EQ(run.raw, "");
+    EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
+}
+
+TEST_F(RunLogTest, StandardOutputAloneSentToAFileStillDrawsTheScreen) {
+    const std::string before = RandomRecords(12);
+    WriteData(before);
+    const RunOutcome run =
+        Run(FromShell("exec \"$0\" \"$1\" >\"$2\"", ConfigText({"C:\\BBS", "on", "5", "7"})));
+    EXPECT_EQ(run.exit.status, 0);
+    EXPECT_EQ(UsedRows(run),
+              (Rows{"Backing up FAREA.DAT to FAREA.001", "", "", "Processing File Area # 5",
+                    "Processing File Area # 6", "Processing File Area # 7"}));
+    EXPECT_EQ(ReadWholeFile(Log()), Copied);
+    EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
+}
+
+}  // namespace
+}  // namespace areaflag::testing
