@@ -130,14 +130,62 @@ TEST_F(BackupTest, LongBasePathIsCopiedByTheProgramItself) {
     EXPECT_EQ(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.DAT"), WithBit4(before, 5, 7, true));
 }
 
-TEST_F(BackupTest, BlankInTheBasePathMakesTheCopyFailAndNothingChanges) {
-    const std::string before = BoardAt("MY BBS");
-    const RunOutcome run = RunConfig(ConfigText({"C:\\MY BBS", "on", "5", "7"}));
-    EXPECT_EQ(run.exit.status, 1);
-    // The interpreter's reason stays readable above the message.
-    EXPECT_EQ(UsedRows(run),
-              (Rows{BackingUp, "", "", "The syntax of the command is incorrect.", BackupFailed}));
-    EXPECT_EQ(ReadWholeFile(dir_.File("MY BBS") + "/MWORK/FAREA.DAT"), before);
+TEST_F(BackupTest, BasePathThatTheInterpreterWouldSplitOrInterpretIsCopiedByTheProgram) {
+    // Pasted unquoted into the command, each of these would be split or read as something
+    // else by an interpreter: the program makes the backup itself instead.
+    std::vector<std::string> names = {"MY BBS", "%PATH%"};
+    for (const char c : std::string(" \t,;=&|<>^()\"%!\x01\n\x1B\x1F"))
+        names.push_back(std::string("B") + c + "X");
+    const Rows processed = {BackingUp,
+                            "",
+                            "",
+                            "Processing File Area # 5",
+                            "Processing File Area # 6",
+                            "Processing File Area # 7"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string before = BoardAt(name);
+        SessionOptions options = Options(ConfigText({"C:\\" + name, "on", "5", "7"}));
+        options.environment["COMSPEC"] = LoggingInterpreter();
+        const RunOutcome run = Run(options);
+        EXPECT_EQ(run.exit.status, 0);
+        EXPECT_FALSE(ReadWholeFile(Log()).has_value()) << "the interpreter ran";
+        EXPECT_EQ(UsedRows(run), processed);
+        // Compared whole; the bytes are not shown, as there are many cases.
+        EXPECT_TRUE(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.001") == before)
+            << "no backup, or not the data file as it was";
+        EXPECT_TRUE(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.DAT") ==
+                    WithBit4(before, 5, 7, true))
+            << "the data file is not as processed";
+    }
+
+    // Every other byte is taken literally by the interpreter, which still makes the copy.
+    for (const std::string name : {"B-X", "B~X", "B\x7FX", "B\xE9X"}) {
+        SCOPED_TRACE(name);
+        const std::string before = BoardAt(name);
+        SessionOptions options = Options(ConfigText({"C:\\" + name, "on", "5", "7"}));
+        options.environment["COMSPEC"] = LoggingInterpreter();
+        EXPECT_EQ(Run(options).exit.status, 0);
+        EXPECT_EQ(ReadWholeFile(Log()), "/C\nCOPY C:\\" + name + "\\mwork\\farea.dat C:\\" + name +
+                                            "\\mwork\\farea.001\n");
+        EXPECT_TRUE(ReadWholeFile(dir_.File(name) + "/MWORK/FAREA.001") == before);
+        ::unlink(Log().c_str());
+    }
+}
+
+TEST_F(BackupTest, CommandTooLongToJoinFailsInItsPlaceWhateverTheBasePathHolds) {
+    // Empty components make a base path of 9,008 characters that names a short host path:
+    // the records are counted, and joining the command then runs past the longest text.
+    for (const std::string board : {"MY BBS", "MYBBS"}) {
+        SCOPED_TRACE(board);
+        const std::string before = BoardAt(board);
+        const std::string basePath = "C:" + std::string(9000, '\\') + board;
+        const RunOutcome run = RunConfig(ConfigText({basePath, "on", "5", "7"}));
+        EXPECT_EQ(run.exit.status, 15);
+        EXPECT_EQ(UsedRows(run), (Rows{BackingUp, "", "", "", "Error 15 at pgm-ctr: 6"}));
+        EXPECT_TRUE(ReadWholeFile(dir_.File(board) + "/MWORK/FAREA.DAT") == before);
+        EXPECT_FALSE(ReadWholeFile(dir_.File(board) + "/MWORK/FAREA.001").has_value());
+    }
 }
 
 TEST_F(BackupTest, TrailingLineFeedReachesOnlyTheFirstOpen) {
