@@ -1,5 +1,5 @@
 // The screen device on a real console (where the test has one) and as plain lines on
-// standard error (in a helper started without a console).
+// standard error (in a helper whose standard error is no console).
 #include "platform/screen_device.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/console_screen.h"
+#include "platform/win32/unique_handle.h"
 #include "win_test_support.h"
 
 namespace areaflag::platform {
@@ -19,35 +21,48 @@ using areaflag::testing::ReadBytes;
 
 class WinPlainLinesTest : public areaflag::testing::WinDirectoryTest {};
 
-TEST_F(WinPlainLinesTest, WithoutAConsoleTheTextGoesToStandardErrorAsLines) {
-    const std::string errors = Path("stderr.txt");
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE file = ::CreateFileA(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = nullptr;
-    startup.hStdError = file;
-    std::string line = "\"" + HelperProgram() + "\" screen";
-    PROCESS_INFORMATION child{};
-    ASSERT_TRUE(::CreateProcessA(HelperProgram().c_str(), line.data(), nullptr, nullptr, TRUE,
-                                 DETACHED_PROCESS, nullptr, nullptr, &startup, &child));
-    ::CloseHandle(file);
-    ASSERT_EQ(::WaitForSingleObject(child.hProcess, 20000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    ::GetExitCodeProcess(child.hProcess, &code);
-    ::CloseHandle(child.hProcess);
-    ::CloseHandle(child.hThread);
-    EXPECT_EQ(code, 0u);
-    // Text as printed, control bytes included; CR LF per line end; nothing for the clear,
-    // the scroll or the cursor; the open last line ended at the close.
-    const std::string expected = std::string("Backing up FAREA.DAT to FAREA.001\r\n") +
-                                 "tab\tcr\rnul" + std::string(1, '\0') + "\xB0\r\nError 53\r\n";
-    const areaflag::testing::Bytes bytes = ReadBytes(errors);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+TEST_F(WinPlainLinesTest, StandardErrorThatIsNoConsoleGetsTheTextAsLines) {
+    // Without any console, and with the console but standard error sent to a file (where
+    // the test has a console for the child to inherit): the same plain lines, in the file.
+    struct Case {
+        const char* what;
+        DWORD creationFlags;
+    };
+    const Case cases[] = {
+        {"without a console", DETACHED_PROCESS},
+        {"with the console, standard error a file", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string errors = Path("stderr.txt");
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        const HANDLE file = ::CreateFileA(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = nullptr;
+        startup.hStdError = file;
+        std::string line = "\"" + HelperProgram() + "\" screen";
+        PROCESS_INFORMATION child{};
+        ASSERT_TRUE(::CreateProcessA(HelperProgram().c_str(), line.data(), nullptr, nullptr, TRUE,
+                                     c.creationFlags, nullptr, nullptr, &startup, &child));
+        ::CloseHandle(file);
+        ASSERT_EQ(::WaitForSingleObject(child.hProcess, 20000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        ::GetExitCodeProcess(child.hProcess, &code);
+        ::CloseHandle(child.hProcess);
+        ::CloseHandle(child.hThread);
+        EXPECT_EQ(code, 0u);
+        // Text as printed, control bytes included; CR LF per line end; nothing for the
+        // clear, the scroll or the cursor; the open last line ended at the close.
+        const std::string expected = std::string("Backing up FAREA.DAT to FAREA.001\r\n") +
+                                     "tab\tcr\rnul" + std::string(1, '\0') + "\xB0\r\nError 53\r\n";
+        const areaflag::testing::Bytes bytes = ReadBytes(errors);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+    }
 }
 
 // The console tests need a console: the Wine test script runs them in a pseudo-terminal,
@@ -66,9 +81,13 @@ class WinConsoleTest : public ::testing::Test {
         // A cursor shape of our own, to see that it comes back.
         CONSOLE_CURSOR_INFO shape{67, TRUE};
         ::SetConsoleCursorInfo(out_, &shape);
-        OpenedScreen opened = OpenScreen();
-        start_ = opened.start;
-        screen_ = std::move(opened.device);
+        // The console device itself: which device a run gets depends on its standard
+        // error, which the test script sends to a log.
+        screen_ =
+            ConsoleScreen::Open(UniqueHandle(::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                           FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                           nullptr, OPEN_EXISTING, 0, nullptr)),
+                                start_);
         ASSERT_TRUE(screen_ != nullptr) << "no console device";
     }
     void TearDown() override {

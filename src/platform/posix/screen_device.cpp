@@ -1,9 +1,8 @@
-// The screen on POSIX: the controlling terminal driven by VT sequences, or plain lines
-// where there is no terminal (standard error) or one that cannot take them (TERM unset
-// or "dumb").
+// The screen on POSIX: standard error, when it is a terminal, driven by VT sequences;
+// plain lines on standard error where it is no terminal (a file, a pipe, /dev/null) or a
+// terminal that cannot take them (TERM unset or "dumb").
 #include "platform/screen_device.h"
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -38,11 +37,9 @@ void WindowSize(int fd, int& columns, int& rows) {
     }
 }
 
-// Writes what is pending and closes the descriptor when it was opened for the run.
+// Writes what is pending; the descriptor stays open, as it is the program's standard error.
 void FinishOutput(TerminalOutput& out) {
     FlushOutput(out);
-    if (out.ownsFd)
-        ::close(out.fd);
     out.fd = -1;
 }
 
@@ -50,7 +47,7 @@ void FinishOutput(TerminalOutput& out) {
 class VtScreen final : public ScreenDevice {
   public:
     VtScreen(int fd, GlyphSet glyphs, int columns, int rows) {
-        vt_.out = TerminalOutput{fd, true, {}};
+        vt_.out = TerminalOutput{fd, {}};
         vt_.glyphs = glyphs;
         vt_.columns = columns;
         vt_.rows = rows;
@@ -117,18 +114,20 @@ OpenedScreen OpenScreen() {
     OpenedScreen opened;
     ScreenStart& start = opened.start;
     const GlyphSet glyphs = GlyphSetOfLocale();
-    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) {
-        opened.device =
-            std::make_unique<PlainLineScreen>(TerminalOutput{STDERR_FILENO, false, {}}, glyphs);
+    // The screen goes where the program's messages go, standard error: a run whose
+    // standard error is sent to a log (2>run.log, 2>&1 | tee run.log) is logged whole
+    // in plain lines even when it was started from a terminal, and nothing is drawn there.
+    const TerminalOutput errorStream{STDERR_FILENO, {}};
+    if (::isatty(STDERR_FILENO) != 1) {
+        opened.device = std::make_unique<PlainLineScreen>(errorStream, glyphs);
         return opened;
     }
-    WindowSize(tty, start.columns, start.rows);
+    WindowSize(STDERR_FILENO, start.columns, start.rows);
     if (!TerminalTakesSequences()) {
-        opened.device = std::make_unique<PlainLineScreen>(TerminalOutput{tty, true, {}}, glyphs);
+        opened.device = std::make_unique<PlainLineScreen>(errorStream, glyphs);
         return opened;
     }
-    opened.device = std::make_unique<VtScreen>(tty, glyphs, start.columns, start.rows);
+    opened.device = std::make_unique<VtScreen>(STDERR_FILENO, glyphs, start.columns, start.rows);
     return opened;
 }
 

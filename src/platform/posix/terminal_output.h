@@ -4,11 +4,10 @@
 
 namespace areaflag::platform {
 
-// Bytes on their way to the terminal (or to standard error), kept in memory until the
-// next flush. Writing cannot fail: what the system refuses is dropped.
+// Bytes on their way to standard error (a terminal, a log, a pipe), kept in memory until
+// the next flush. Writing cannot fail: what the system refuses is dropped.
 struct TerminalOutput {
-    int fd = -1;
-    bool ownsFd = false;  // the descriptor was opened for the run and is closed at the end
+    int fd = -1;  // the program's own standard error, never closed here
     std::string pending;
 };
 
