@@ -7,11 +7,16 @@
 #include "console/console.h"
 #include "console/run_end.h"
 #include "driver/batch_run.h"
+#include "driver/usage.h"
 #include "platform/process.h"
 
 namespace areaflag {
 
 int RunProgram(const Text& commandTail) {
+    // A tail that asks for the usage or the version is answered before anything of a
+    // run happens: no break keys, no screen, no file.
+    if (AnswerHelpRequest(commandTail))
+        return ExitComplete;
     // The normal end of every run (NormalEnd) is the end of these scopes, in reverse order
     // of their making: the data file closed (with the store), the display given back
     // (with the console), the break keys restored. What the screen shows last, the
