@@ -18,13 +18,41 @@ Text JoinAll(std::initializer_list<Text> pieces, FailureSite site) {
     return joined;
 }
 
+// Whether the base path holds a character that a command interpreter does not take
+// literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
+// too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, and a
+// control byte is no part of a command line.
+bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
+    const Text special = " \t,;=&|<>^()\"%!";
+    for (const char c : basePath) {
+        if (static_cast<unsigned char>(c) < 0x20 || special.find(c) != Text::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether the program makes the backup itself, with the safe copy, instead of handing the
+// command to the interpreter; each reason is one test here.
+bool ProgramCopiesItself(const Text& command, const Text& basePath) {
+    // The interpreter would get the command cut short and copy to the wrong place.
+    if (command.size() > MaxCommandLength)
+        return true;
+    // The interpreter would split the unquoted base path, or run, redirect or expand
+    // what nobody wrote.
+    if (InterpreterWouldNotTakeLiterally(basePath))
+        return true;
+    return false;
+}
+
 }  // namespace
 
 void BackUpAreaFile(Console& console, const Text& basePath) {
     const Text command = JoinAll({"COPY ", basePath, SourceName + " ", basePath, TargetName},
                                  MainSite(MainPosition::JoinBackupCommand));
+    // The command is joined whoever makes the copy: a base path too long for it fails
+    // here (failure 15) in every case.
     bool copied = false;
-    if (command.size() <= MaxCommandLength) {
+    if (!ProgramCopiesItself(command, basePath)) {
         const CommandOutcome outcome =
             RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
         copied = outcome.Succeeded();
@@ -33,8 +61,7 @@ void BackUpAreaFile(Console& console, const Text& basePath) {
         if (!copied)
             EndLine(console);
     } else {
-        // The interpreter would get the command cut short and copy to the wrong place:
-        // copy the file ourselves, the same safe way the interpreter's COPY does.
+        // Copied the same safe way the interpreter's COPY does.
         const FailureSite site = MainSite(MainPosition::JoinBackupPaths);
         const platform::CopyOutcome outcome = platform::CopyFileSafely(
             JoinText(basePath, SourceName, site), JoinText(basePath, TargetName, site));
