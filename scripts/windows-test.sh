@@ -350,5 +350,91 @@ else
     fail "cpack made no Windows .zip"
 fi
 
+# --- 4. areaflag.exe in everyday use: logs, help, base paths ---------------------------
+# Self-contained: the common helpers of 2 only, its own boards (C:\EVLOG and the base-path
+# boards), configurations under C:\EVERYDAY and files under $work/everyday.
+everyday_dir=$work/everyday
+mkdir -p "$everyday_dir" "$drive_c/EVERYDAY"
+chown "$(stat -c %u:%g "$work")" "$everyday_dir"
+
+# A run logged from a console: standard error sent to a file gets the plain lines, and
+# nothing is drawn on the console (cmd's own COPY line is all it shows).
+if command -v script >/dev/null; then
+    make_board EVLOG 'C:\EVLOG' ON 5 7
+    data=$drive_c/EVLOG/MWORK/FAREA.DAT
+    cp "$data" "$everyday_dir/logged-expected.dat"
+    for area in 5 6 7; do set_bit4 "$everyday_dir/logged-expected.dat" "$area" ON; done
+    (cd "$drive_c" && wine_run script -qec \
+        "wine cmd /c 'C:\run.bat' 'C:\EVLOG\RUN.CFG' 2>'$everyday_dir/logged.err'" \
+        "$everyday_dir/logged.typescript" </dev/null >/dev/null) && status=0 || status=$?
+    if [ "$status" -eq 0 ]; then pass "logged: exit status 0"; else
+        fail "logged: exit status $status"; fi
+    printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r\nProcessing File Area # 6 \r\nProcessing File Area # 7 \r\n' \
+        >"$everyday_dir/logged.expected"
+    expect_same logged "plain lines in the log" "$everyday_dir/logged.err" \
+        "$everyday_dir/logged.expected"
+    expect_same logged "data file has bit 4 set in areas 5 to 7" "$data" \
+        "$everyday_dir/logged-expected.dat"
+    if grep -qa 'Backing up\|Processing File Area' "$everyday_dir/logged.typescript"; then
+        fail "logged: the screen was drawn on the console"
+    else pass "logged: nothing drawn on the console"; fi
+else
+    echo "skip: logged: no script(1) to give Wine a console"
+fi
+
+# Help and version: on standard output, exit status 0, the same usage for each word.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
+for word in --help -h '-?' '/?' --version; do
+    case_name="help $word"
+    (cd "$drive_c" && wine_run wine 'C:\areaflag.exe' "$word" \
+        </dev/null >"$everyday_dir/help.out" 2>"$everyday_dir/help.err") && status=0 || status=$?
+    if [ "$status" -eq 0 ]; then pass "$case_name: exit status 0"; else
+        fail "$case_name: exit status $status"; fi
+    if [ -s "$everyday_dir/help.err" ]; then fail "$case_name: standard error not empty"; fi
+    if [ "$word" = --version ]; then
+        printf 'areaflag %s\r\n' "$version" >"$everyday_dir/version.expected"
+        expect_same "$case_name" "prints areaflag $version" "$everyday_dir/help.out" \
+            "$everyday_dir/version.expected"
+    elif [ "$word" = --help ]; then
+        cp "$everyday_dir/help.out" "$everyday_dir/usage.out"
+        if head -n 1 "$everyday_dir/usage.out" | grep -qa '^Usage: areaflag CONFIG-FILE'$'\r''$' &&
+            tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See areaflag(1).'$'\r''$'; then
+            pass "$case_name: usage in CR LF lines"
+        else fail "$case_name: not the usage"; cat -A "$everyday_dir/usage.out" | head -5; fi
+    elif [ -s "$everyday_dir/help.out" ]; then
+        expect_same "$case_name" "the same usage as --help" "$everyday_dir/help.out" \
+            "$everyday_dir/usage.out"
+    else fail "$case_name: no usage"; fi
+done
+
+# Base paths that cmd.exe would split, run, redirect or expand: backed up by the program
+# itself and processed, and nothing of them is run. Each board's configuration is copied
+# to C:\EVERYDAY, so that its own name needs no quoting on the way to the start script.
+everyday_base_path() {
+    local case=$1 name=$2
+    make_board "$name" "C:\\$name" ON 5 7
+    local dir=$drive_c/$name
+    cp "$dir/RUN.CFG" "$drive_c/EVERYDAY/$case.CFG"
+    cp "$dir/MWORK/FAREA.DAT" "$everyday_dir/$case.original"
+    cp "$dir/MWORK/FAREA.DAT" "$everyday_dir/$case.expected"
+    for area in 5 6 7; do set_bit4 "$everyday_dir/$case.expected" "$area" ON; done
+    run_areaflag "$case" "C:\\EVERYDAY\\$case.CFG"
+    expect_status "$case" 0
+    expect_same "$case" "data file has bit 4 set in areas 5 to 7" "$dir/MWORK/FAREA.DAT" \
+        "$everyday_dir/$case.expected"
+    local backup
+    backup=$(backup_of "$dir/MWORK")
+    if [ -n "$backup" ]; then
+        expect_same "$case" "backup is the original" "$backup" "$everyday_dir/$case.original"
+    else fail "$case: no backup FAREA.001"; fi
+}
+everyday_base_path everyday-blank 'My BBS'
+everyday_base_path everyday-ampersand 'B&mkdir HACKED'
+if [ -n "$(find "$drive_c" "$WINEPREFIX" -maxdepth 2 -iname hacked 2>/dev/null)" ]; then
+    fail "everyday-ampersand: a HACKED directory appeared"
+else pass "everyday-ampersand: no HACKED directory"; fi
+everyday_base_path everyday-percent '%PATH%'
+# --- end of 4 ---------------------------------------------------------------------------
+
 echo "windows-test: $failures failure(s), $((SECONDS - started)) s"
 [ "$failures" -eq 0 ]
