@@ -23,7 +23,7 @@ fi
 
 # --- build -------------------------------------------------------------------------
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DAREAFLAG_WERROR=ON >/dev/null
+    -DAREAFLAG_TESTS=ON -DAREAFLAG_WERROR=ON >/dev/null
 cmake --build build-win -j "$(nproc)" >/dev/null
 tests_exe=$root_dir/build-win/tests/areaflag_tests.exe
 helper_exe=$root_dir/build-win/tests/areaflag-win-helper.exe
