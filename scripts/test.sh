@@ -21,6 +21,7 @@ test_build() {
     cmake -S . -B "$dir" -DAREAFLAG_TESTS=ON -DAREAFLAG_WERROR=ON -DAREAFLAG_FUZZ=OFF "$@"
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+    scripts/skipped-tests.sh "$dir"
 }
 
 test_build build -DAREAFLAG_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
