@@ -16,8 +16,9 @@ for source in "$@"; do
         continue
     fi
     # GoogleTest prints "<file>:<line>: Skipped", then the message, then
-    # "[  SKIPPED ] Suite.Name (<n> ms)".
+    # "[  SKIPPED ] Suite.Name (<n> ms)"; a Windows build's lines may end in CR LF.
     found=$(awk '
+        { sub(/\r$/, "") }
         /^\[ RUN      \] / { name = substr($0, 14); reason = ""; taking = 0; next }
         /: Skipped$/ { taking = 1; next }
         /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {

@@ -76,6 +76,7 @@ else
     wine_run wine "$tests_exe" </dev/null >"$log" 2>&1 && rc=0 || rc=$?
 fi
 grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$log" | sed 's/^/      /' || true
+"$root_dir"/scripts/skipped-tests.sh "$log" | sed 's/^/      /'
 if [ "$rc" -eq 0 ]; then pass "test binary under Wine"; else
     grep -E 'Failure|FAILED' "$log" | head -40
     fail "test binary under Wine (exit $rc, log above)"
