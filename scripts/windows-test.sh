@@ -48,6 +48,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Wine runs the test binary from a copy in the work directory (with the helper it finds
+# beside itself): user nobody may be unable to reach the build tree, which can lie under
+# a directory that only its owner may enter.
+mkdir "$work/bin"
+cp "$tests_exe" "$helper_exe" "$work/bin/"
+chown -R "$(stat -c %u:%g "$work")" "$work/bin"
+tests_exe=$work/bin/$(basename "$tests_exe")
+
 wine_run wineboot -i >/dev/null 2>&1
 wine_run wineserver -w
 drive_c=$WINEPREFIX/drive_c
