@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "area_test_support.h"
 
 namespace areaflag::testing {
@@ -99,8 +101,8 @@ TEST_F(AreaFileTest, PartialLastRecordReadsItsBytesThenNuls) {
     EXPECT_EQ(CountAreas(store), 2);
     store.AreaBuffer = RecordFilledWith(0xAA);
     ReadRecord(store, 3);
-    Bytes expected(tail.begin(), tail.begin() + 100);
-    expected.resize(4096, 0x00);
+    Bytes expected(4096, 0x00);
+    std::copy_n(tail.begin(), 100, expected.begin());
     EXPECT_EQ(BytesOf(store.AreaBuffer), expected);
 }
 

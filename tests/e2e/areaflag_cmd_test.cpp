@@ -55,18 +55,20 @@ TEST_F(AreaflagCmdTest, CopiesBinaryFilesByDosNames) {
 
 TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {
     WriteFile(dir_.File("a.dat"), "abc");
-    const std::vector<std::vector<std::string>> forms = {
-        {"/C", "copy /b a.dat b1.dat /v"},
-        {"/C", "COPY /A /B /V /Y /-Y a.dat b2.dat"},
-        {"/c", "Copy", "a.dat", "b3.dat"},
-        {"/C", "  COPY   a.dat    b4.dat  "},
+    struct Form {
+        std::vector<std::string> arguments;
+        const char* target;
     };
-    int n = 0;
-    for (const auto& form : forms) {
-        const CmdResult result = Cmd(form);
-        EXPECT_EQ(result.status, 0) << form.back();
-        EXPECT_EQ(ReadWholeFile(dir_.File("b" + std::to_string(++n) + ".dat")), "abc")
-            << form.back();
+    const Form forms[] = {
+        {{"/C", "copy /b a.dat b1.dat /v"}, "b1.dat"},
+        {{"/C", "COPY /A /B /V /Y /-Y a.dat b2.dat"}, "b2.dat"},
+        {{"/c", "Copy", "a.dat", "b3.dat"}, "b3.dat"},
+        {{"/C", "  COPY   a.dat    b4.dat  "}, "b4.dat"},
+    };
+    for (const Form& form : forms) {
+        const CmdResult result = Cmd(form.arguments);
+        EXPECT_EQ(result.status, 0) << form.arguments.back();
+        EXPECT_EQ(ReadWholeFile(dir_.File(form.target)), "abc") << form.arguments.back();
     }
 }
 

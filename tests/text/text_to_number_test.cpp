@@ -34,6 +34,15 @@ void ExpectValues(const Case (&cases)[N]) {
     ExpectValues(cases, cases + N);
 }
 
+// `head`, `count` times `digit`, then `tail`. Built by appending: g++ 12 at -O3 takes a
+// literal added in front of a temporary string for an overlapping copy (-Wrestrict).
+Text Spelled(const char* head, std::size_t count, char digit, const char* tail = "") {
+    Text text = head;
+    text.append(count, digit);
+    text += tail;
+    return text;
+}
+
 TEST(TextToNumber, SkipsBlanksTabsAndLineFeedsButNotCarriageReturns) {
     const Case cases[] = {
         {"5", 5},
@@ -103,11 +112,11 @@ TEST(TextToNumber, DecimalExponent) {
 TEST(TextToNumber, ExponentMagnitudeIsCappedAt9999) {
     // A long mantissa shows the cap where the value stays in range.
     const Case cases[] = {
-        {"1" + Text(9999, '0') + "E-10005", 1},
-        {"1" + Text(9999, '0') + "E-9999", 1},
-        {"1" + Text(9998, '0') + "E-99999999999999999999", 0.1L},
-        {"0." + Text(9998, '0') + "1E+12345", 1},
-        {"-0." + Text(9999, '0') + "25E9999", -0.25L},
+        {Spelled("1", 9999, '0', "E-10005"), 1},
+        {Spelled("1", 9999, '0', "E-9999"), 1},
+        {Spelled("1", 9998, '0', "E-99999999999999999999"), 0.1L},
+        {Spelled("0.", 9998, '0', "1E+12345"), 1},
+        {Spelled("-0.", 9999, '0', "25E9999"), -0.25L},
     };
     ExpectValues(cases);
 }
@@ -125,10 +134,10 @@ TEST(TextToNumber, HugeAndTinyDecimalMagnitudes) {
         {"-1E65540", -TwoTo127}, {"1E9999", TwoTo127},
         {"1E4932", TwoTo127},  // magnitude 4,933
         {"10E4931", TwoTo127},   {"0.1E4933", TwoTo127},
-        {"-9E4932", -TwoTo127},  {"1" + Text(4932, '0'), TwoTo127},
+        {"-9E4932", -TwoTo127},  {Spelled("1", 4932, '0'), TwoTo127},
         {"1E-5000", 0},          {"-1E-5000", 0},
         {"1E-4934", 0},  // magnitude -4,933
-        {"0.01E-4932", 0},       {"0." + Text(4933, '0') + "1", 0},
+        {"0.01E-4932", 0},       {Spelled("0.", 4933, '0', "1"), 0},
         {"1E-65540", 0},
     };
     ExpectValues(cases);
