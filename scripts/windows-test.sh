@@ -86,7 +86,8 @@ fi
 grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$log" | sed 's/^/      /' || true
 "$root_dir"/scripts/skipped-tests.sh "$log" | sed 's/^/      /'
 if [ "$rc" -eq 0 ]; then pass "test binary under Wine"; else
-    grep -E 'Failure|FAILED' "$log" | head -40
+    # The failures, or the end of the log when the binary did not get as far as a test.
+    grep -E 'Failure|FAILED' "$log" | head -40 || tail -n 20 "$log"
     fail "test binary under Wine (exit $rc, log above)"
 fi
 
