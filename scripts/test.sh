@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds areaflag with warnings as errors, runs the whole test
-# suite twice (on the normal build and on a build with ASan and UBSan), runs every fuzz
-# target for a minute, and runs the Windows build under Wine. Works in a fresh clone and
-# in a used one, before or after scripts/demo.sh.
+# Installs what is missing, checks the clang-format layout, builds areaflag with warnings
+# as errors and runs the whole test suite on the normal build, on a build with ASan and
+# UBSan and on release builds with the flags a distribution uses (g++ and clang), runs
+# every fuzz target for a minute, and runs the Windows build under Wine. Works in a
+# fresh clone and in a used one, before or after scripts/demo.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -26,6 +27,20 @@ test_build() {
 
 test_build build -DAREAFLAG_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 test_build build-sanitize -DAREAFLAG_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+# Release builds with a distribution's hardening flags. g++ warns differently at -O2
+# (a distribution's level) and at -O3 (CMake's Release), so it builds both.
+hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong"
+release_build() {
+    local dir=$1 c=$2 cxx=$3 level=$4
+    test_build "$dir" -DAREAFLAG_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER="$c" -DCMAKE_CXX_COMPILER="$cxx" \
+        -DCMAKE_C_FLAGS="$hardening" -DCMAKE_CXX_FLAGS="$hardening" \
+        -DCMAKE_C_FLAGS_RELEASE="$level -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="$level -DNDEBUG"
+}
+release_build build-release-gcc gcc g++ -O2
+release_build build-release-gcc-O3 gcc g++ -O3
+release_build build-release-clang clang clang++ -O3
 
 # A short run of every fuzz target (clang, libFuzzer with ASan and UBSan).
 scripts/fuzz.sh 60
