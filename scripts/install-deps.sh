@@ -2,7 +2,7 @@
 # Installs, when missing, the Debian packages that areaflag needs for a purpose:
 #   build    compiler and CMake
 #   test     build + GoogleTest and libvterm (the end-to-end tests read the screen through
-#            it), and clang for a release build
+#            it), clang for a release build, mandoc and groff for the manual pages
 #   fuzz     test + clang and its sanitizer/fuzzer runtime
 #   windows  build + the mingw-w64 cross compiler and Wine
 set -euo pipefail
@@ -10,7 +10,7 @@ profile=${1:-test}
 packages=(cmake g++ make pkg-config)
 case "$profile" in
     build) ;;
-    test) packages+=(libgtest-dev libvterm-dev clang-format git clang) ;;
+    test) packages+=(libgtest-dev libvterm-dev clang-format git clang mandoc groff-base) ;;
     fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
     *) echo "install-deps.sh: unknown profile '$profile'" >&2; exit 2 ;;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the clang-format layout, builds areaflag with warnings
+# Installs what is missing, checks the clang-format layout and the manual pages, builds areaflag with warnings
 # as errors and runs the whole test suite on the normal build, on a build with ASan and
 # UBSan and on release builds with the flags a distribution uses (g++ and clang), runs
 # every fuzz target for a minute, and runs the Windows build under Wine. Works in a
@@ -11,6 +11,9 @@ jobs=$(nproc)
 
 # Layout is clang-format's, everywhere.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+# The manual pages: clean for mandoc and groff, and no wider than 80 columns.
+scripts/lint-man.sh
 
 # Builds one directory and runs every test in it. Each directory is configured with
 # every option it depends on, so that whatever its cache holds (tests left off by
