@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the clang-format layout and the manual pages, builds areaflag with warnings
-# as errors and runs the whole test suite on the normal build, on a build with ASan and
-# UBSan and on release builds with the flags a distribution uses (g++ and clang), runs
-# every fuzz target for a minute, and runs the Windows build under Wine. Works in a
-# fresh clone and in a used one, before or after scripts/demo.sh.
+# Installs what is missing, checks the clang-format layout and the manual pages, builds
+# areaflag with warnings as errors and runs the whole test suite on the normal build, on
+# a build with ASan and UBSan and on release builds with the flags a distribution uses
+# (g++ and clang), runs every fuzz target for a minute, and runs the Windows build under
+# Wine. Works in a fresh clone and in a used one, before or after scripts/demo.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
