@@ -7,8 +7,8 @@
 #include <string>
 
 #include "file_fixtures.h"
-#include "support/reachable_by_nobody.h"
 #include "platform/files.h"
+#include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
 namespace {
