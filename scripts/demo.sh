@@ -8,10 +8,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 scripts/install-deps.sh build >/dev/null
-if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DAREAFLAG_TESTS=OFF >/dev/null
+echo "demo.sh: building areaflag, areaflag-cmd, areaflag-list and areaflag-sample in build/ ..."
+# The build's own output is shown only when it fails. A build/ that scripts/test.sh
+# configured (with the tests) is used as it is.
+build_programs() {
+    if [ ! -f build/CMakeCache.txt ]; then
+        cmake -S . -B build -DAREAFLAG_TESTS=OFF || return
+    fi
+    cmake --build build -j "$(nproc)" --target areaflag areaflag-cmd areaflag-list areaflag-sample
+}
+log=$(mktemp "${TMPDIR:-/tmp}/areaflag-demo-build.XXXXXX")
+trap 'rm -f "$log"' EXIT
+if ! build_programs >"$log" 2>&1; then
+    cat "$log"
+    echo "demo.sh: the build failed (its output is above)" >&2
+    exit 1
 fi
-cmake --build build -j "$(nproc)" --target areaflag areaflag-cmd areaflag-list areaflag-sample >/dev/null
 
 demo=$top/build/demo
 rm -rf "$demo"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, when missing, the Debian packages that areaflag needs for a purpose:
 #   build    compiler and CMake
-#   test     build + GoogleTest and libvterm (the end-to-end tests read the screen through it)
+#   test     build + GoogleTest and libvterm (the end-to-end tests read the screen through
+#            it), clang for a release build, mandoc and groff for the manual pages
 #   fuzz     test + clang and its sanitizer/fuzzer runtime
 #   windows  build + the mingw-w64 cross compiler and Wine
 #   package  build + dpkg-shlibdeps, which finds the .deb's library dependencies
@@ -10,7 +11,7 @@ profile=${1:-test}
 packages=(cmake g++ make pkg-config)
 case "$profile" in
     build) ;;
-    test) packages+=(libgtest-dev libvterm-dev clang-format git) ;;
+    test) packages+=(libgtest-dev libvterm-dev clang-format git clang mandoc groff-base) ;;
     fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
     package) packages+=(dpkg-dev) ;;

@@ -23,7 +23,7 @@ fi
 
 # --- build -------------------------------------------------------------------------
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DAREAFLAG_WERROR=ON >/dev/null
+    -DAREAFLAG_TESTS=ON -DAREAFLAG_WERROR=ON >/dev/null
 cmake --build build-win -j "$(nproc)" >/dev/null
 tests_exe=$root_dir/build-win/tests/areaflag_tests.exe
 helper_exe=$root_dir/build-win/tests/areaflag-win-helper.exe
@@ -47,6 +47,14 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Wine runs the test binary from a copy in the work directory (with the helper it finds
+# beside itself): user nobody may be unable to reach the build tree, which can lie under
+# a directory that only its owner may enter.
+mkdir "$work/bin"
+cp "$tests_exe" "$helper_exe" "$work/bin/"
+chown -R "$(stat -c %u:%g "$work")" "$work/bin"
+tests_exe=$work/bin/$(basename "$tests_exe")
 
 wine_run wineboot -i >/dev/null 2>&1
 wine_run wineserver -w
@@ -76,8 +84,10 @@ else
     wine_run wine "$tests_exe" </dev/null >"$log" 2>&1 && rc=0 || rc=$?
 fi
 grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$log" | sed 's/^/      /' || true
+"$root_dir"/scripts/skipped-tests.sh "$log" | sed 's/^/      /'
 if [ "$rc" -eq 0 ]; then pass "test binary under Wine"; else
-    grep -E 'Failure|FAILED' "$log" | head -40
+    # The failures, or the end of the log when the binary did not get as far as a test.
+    grep -E 'Failure|FAILED' "$log" | head -40 || tail -n 20 "$log"
     fail "test binary under Wine (exit $rc, log above)"
 fi
 

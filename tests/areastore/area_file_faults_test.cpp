@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "area_test_support.h"
+#include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
 namespace {
@@ -94,6 +95,8 @@ class UnprivilegedUser : public DataDirectory {
         for (const fs::path& dir : {root, root / "MWORK"}) {
             fs::permissions(dir, fs::perms(0755));
         }
+        if (const std::string why = WhyNobodyCannotEnter(root / "MWORK"); !why.empty())
+            GTEST_SKIP() << why << " (set TMPDIR to a directory that others may enter)";
         WriteRecords({RandomRecord(1), RandomRecord(2), RandomRecord(3)});
         original = ReadBytes(DataFile());
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "area_test_support.h"
 
 namespace areaflag::testing {
@@ -100,7 +102,7 @@ TEST_F(AreaFileTest, PartialLastRecordReadsItsBytesThenNuls) {
     store.AreaBuffer = RecordFilledWith(0xAA);
     ReadRecord(store, 3);
     Bytes expected(4096, 0x00);
-    std::copy(tail.begin(), tail.begin() + 100, expected.begin());
+    std::copy_n(tail.begin(), 100, expected.begin());
     EXPECT_EQ(BytesOf(store.AreaBuffer), expected);
 }
 

@@ -63,18 +63,21 @@ TEST_F(AreaflagCmdTest, CopiesBinaryFilesByDosNames) {
 
 TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {
     WriteFile(dir_.File("a.dat"), "abc");
-    const std::vector<std::vector<std::string>> forms = {
-        {"/C", "copy /b a.dat b1.dat /v"},
-        {"/C", "COPY /A /B /V /Y /-Y a.dat b2.dat"},
-        {"/c", "Copy", "a.dat", "b3.dat"},
-        {"/C", "  COPY   a.dat    b4.dat  "},
+    struct Form {
+        std::vector<std::string> arguments;
+        const char* target;
     };
-    int n = 0;
-    for (const auto& form : forms) {
-        const CmdResult result = Cmd(form);
-        EXPECT_EQ(result.status, 0) << form.back();
-        const std::string target = std::string("B").append(std::to_string(++n)).append(".DAT");
-        EXPECT_EQ(ReadWholeFile(dir_.File(target)), "abc") << form.back();
+    const Form forms[] = {
+        // A target that does not exist is created in upper case, as DOS names it.
+        {{"/C", "copy /b a.dat b1.dat /v"}, "B1.DAT"},
+        {{"/C", "COPY /A /B /V /Y /-Y a.dat b2.dat"}, "B2.DAT"},
+        {{"/c", "Copy", "a.dat", "b3.dat"}, "B3.DAT"},
+        {{"/C", "  COPY   a.dat    b4.dat  "}, "B4.DAT"},
+    };
+    for (const Form& form : forms) {
+        const CmdResult result = Cmd(form.arguments);
+        EXPECT_EQ(result.status, 0) << form.arguments.back();
+        EXPECT_EQ(ReadWholeFile(dir_.File(form.target)), "abc") << form.arguments.back();
     }
 }
 

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "e2e/board_fixture.h"
+#include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
 namespace {
@@ -292,15 +295,32 @@ TEST_F(BackupTest, ReadOnlyDataFileForAnUnprivilegedUser) {
         GTEST_SKIP() << "switching to an unprivileged user needs root";
     if (::access("/usr/bin/setpriv", X_OK) != 0)
         GTEST_SKIP() << "setpriv is not installed";
+    if (const std::string why = WhyNobodyCannotEnter(dir_.path()); !why.empty())
+        GTEST_SKIP() << why << " (set TMPDIR to a directory that others may enter)";
+    // The build tree may be out of nobody's reach: nobody runs copies of both programs
+    // from the board's directory. (setpriv would still start areaflag from the build
+    // tree, as it keeps root's capabilities until that exec, but areaflag could not
+    // start the interpreter from there.)
+    const std::string programs = dir_.File("bin");
+    ::mkdir(programs.c_str(), 0755);
+    const std::string areaflag = programs + "/areaflag";
+    const std::string interpreter = programs + "/areaflag-cmd";
+    for (const auto& [from, to] :
+         {std::pair{AREAFLAG_BIN, areaflag}, std::pair{AREAFLAG_CMD_BIN, interpreter}}) {
+        std::error_code error;
+        std::filesystem::copy_file(from, to, error);
+        ASSERT_FALSE(error) << "copying " << from << ": " << error.message();
+        ::chmod(to.c_str(), 0755);
+    }
     const std::string before = RandomRecords(12);
     WriteData(before);
     ::chmod(dataFile_.c_str(), 0444);
     ::chmod(mwork_.c_str(), 0777);  // the backup may be written beside it
-    WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "5", "7"}));
-    ::chmod(dir_.File("RUN.CFG").c_str(), 0644);
     SessionOptions options = Options(ConfigText({"C:\\BBS", "on", "5", "7"}));
+    ::chmod(dir_.File("RUN.CFG").c_str(), 0644);
+    options.environment["COMSPEC"] = interpreter;
     options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                    "--clear-groups",   AREAFLAG_BIN,    "C:\\RUN.CFG"};
+                    "--clear-groups",   areaflag,        "C:\\RUN.CFG"};
     const RunOutcome run = Run(options);
     EXPECT_EQ(run.exit.status, 75);
     const Rows rows = UsedRows(run);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "file_fixtures.h"
+#include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
 namespace {
@@ -249,6 +250,8 @@ TEST(FilesFaultTest, UnprivilegedUserIsDeniedWhatThePermissionsForbid) {
         GTEST_SKIP() << "needs root to run a child as user nobody";
     TempDir root;
     ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    if (const std::string why = WhyNobodyCannotEnter(root.path()); !why.empty())
+        GTEST_SKIP() << why;
     WriteText(root / "READONLY.DAT", "r");
     WriteText(root / "HIDDEN.DAT", "h");
     ASSERT_EQ(::chmod((root / "READONLY.DAT").c_str(), 0444), 0);

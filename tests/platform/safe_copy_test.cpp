@@ -8,6 +8,7 @@
 
 #include "file_fixtures.h"
 #include "platform/files.h"
+#include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
 namespace {
@@ -163,6 +164,8 @@ TEST(SafeCopyFaultTest, UnprivilegedUserCannotReadTheSourceOrWriteTheDirectory) 
         GTEST_SKIP() << "needs root to run a child as user nobody";
     TempDir root;
     ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    if (const std::string why = WhyNobodyCannotEnter(root.path()); !why.empty())
+        GTEST_SKIP() << why;
     WriteText(root / "SECRET.DAT", "s");
     WriteText(root / "FAREA.DAT", "d");
     WriteText(root / "FAREA.001", "old backup");

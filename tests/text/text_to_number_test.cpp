@@ -12,14 +12,6 @@
 namespace areaflag::testing {
 namespace {
 
-// `head` followed by `count` times `c`. Built by appending: g++ 12 warns (-Wrestrict,
-// wrongly) about a literal added to a temporary string in optimised builds.
-Text Repeated(const char* head, std::size_t count, char c) {
-    Text text(head);
-    text.append(count, c);
-    return text;
-}
-
 using namespace std::string_literals;
 
 constexpr long double TwoTo127 = 0x1p127L;
@@ -40,6 +32,15 @@ void ExpectValues(const Case* begin, const Case* end) {
 template <std::size_t N>
 void ExpectValues(const Case (&cases)[N]) {
     ExpectValues(cases, cases + N);
+}
+
+// `head`, `count` times `digit`, then `tail`. Built by appending: g++ 12 at -O3 takes a
+// literal added in front of a temporary string for an overlapping copy (-Wrestrict).
+Text Spelled(const char* head, std::size_t count, char digit, const char* tail = "") {
+    Text text = head;
+    text.append(count, digit);
+    text += tail;
+    return text;
 }
 
 TEST(TextToNumber, SkipsBlanksTabsAndLineFeedsButNotCarriageReturns) {
@@ -111,11 +112,11 @@ TEST(TextToNumber, DecimalExponent) {
 TEST(TextToNumber, ExponentMagnitudeIsCappedAt9999) {
     // A long mantissa shows the cap where the value stays in range.
     const Case cases[] = {
-        {Repeated("1", 9999, '0') + "E-10005", 1},
-        {Repeated("1", 9999, '0') + "E-9999", 1},
-        {Repeated("1", 9998, '0') + "E-99999999999999999999", 0.1L},
-        {Repeated("0.", 9998, '0') + "1E+12345", 1},
-        {Repeated("-0.", 9999, '0') + "25E9999", -0.25L},
+        {Spelled("1", 9999, '0', "E-10005"), 1},
+        {Spelled("1", 9999, '0', "E-9999"), 1},
+        {Spelled("1", 9998, '0', "E-99999999999999999999"), 0.1L},
+        {Spelled("0.", 9998, '0', "1E+12345"), 1},
+        {Spelled("-0.", 9999, '0', "25E9999"), -0.25L},
     };
     ExpectValues(cases);
 }
@@ -133,10 +134,10 @@ TEST(TextToNumber, HugeAndTinyDecimalMagnitudes) {
         {"-1E65540", -TwoTo127}, {"1E9999", TwoTo127},
         {"1E4932", TwoTo127},  // magnitude 4,933
         {"10E4931", TwoTo127},   {"0.1E4933", TwoTo127},
-        {"-9E4932", -TwoTo127},  {Repeated("1", 4932, '0'), TwoTo127},
+        {"-9E4932", -TwoTo127},  {Spelled("1", 4932, '0'), TwoTo127},
         {"1E-5000", 0},          {"-1E-5000", 0},
         {"1E-4934", 0},  // magnitude -4,933
-        {"0.01E-4932", 0},       {Repeated("0.", 4933, '0') + "1", 0},
+        {"0.01E-4932", 0},       {Spelled("0.", 4933, '0', "1"), 0},
         {"1E-65540", 0},
     };
     ExpectValues(cases);
@@ -252,11 +253,11 @@ TEST(TextToNumber, RadixSuffixesAndSignRules) {
 
 TEST(TextToNumber, RadixValuesBeyond64BitsGiveZero) {
     const Case cases[] = {
-        {"&HFFFFFFFFFFFFFFFF", -1},          {"&H10000000000000000", 0},
-        {"&H1FFFFFFFFFFFFFFFF&&", 0},        {Repeated("&B", 64, '1'), -1},
-        {Repeated("&B", 65, '1'), 0},        {Repeated("&B1", 64, '0'), 0},
-        {"&O1777777777777777777777", -1},    {"&O2000000000000000000000", 0},
-        {Repeated("&H", 300, '0') + "1", 1}, {Repeated("&H", 300, 'F'), 0},
+        {"&HFFFFFFFFFFFFFFFF", -1},       {"&H10000000000000000", 0},
+        {"&H1FFFFFFFFFFFFFFFF&&", 0},     {"&B" + Text(64, '1'), -1},
+        {"&B" + Text(65, '1'), 0},        {"&B1" + Text(64, '0'), 0},
+        {"&O1777777777777777777777", -1}, {"&O2000000000000000000000", 0},
+        {"&H" + Text(300, '0') + "1", 1}, {"&H" + Text(300, 'F'), 0},
     };
     ExpectValues(cases);
 }
@@ -271,10 +272,9 @@ TEST(TextToNumber, RangeFollowsTheLongDoubleFormat) {
     ASSERT_TRUE(std::isfinite(large));
     EXPECT_NEAR(large / 9.9e4931L, 1.0L, 1e-17L);
     EXPECT_NEAR(TextToNumber("1E4931") / 1e4931L, 1.0L, 1e-17L);
-    EXPECT_NEAR(TextToNumber(Repeated("-1", 4931, '7')) / -1.77777777777777777778e4931L, 1.0L,
-                1e-17L);
+    EXPECT_NEAR(TextToNumber("-1" + Text(4931, '7')) / -1.77777777777777777778e4931L, 1.0L, 1e-17L);
     EXPECT_NEAR(TextToNumber("1E-4000") / 1e-4000L, 1.0L, 1e-17L);
-    EXPECT_NEAR(TextToNumber(Repeated("0.", 4930, '0') + "5") / 5e-4931L, 1.0L, 1e-17L);
+    EXPECT_NEAR(TextToNumber("0." + Text(4930, '0') + "5") / 5e-4931L, 1.0L, 1e-17L);
     EXPECT_NEAR(TextToNumber("123456789012345678E-4949") / 1.23456789012345678e-4932L, 1.0L, 1e-3L);
     EXPECT_GT(TextToNumber("1E-4932"), 0.0L);
     EXPECT_GT(TextToNumber("1E-4933"), 0.0L);  // magnitude -4,932

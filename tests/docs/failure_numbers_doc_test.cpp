@@ -1,0 +1,96 @@
+// The manual page and the README explain every failure number a run can end with, and
+// no number that nothing raises.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "failure/failure.h"
+
+namespace areaflag::testing {
+namespace {
+
+using Numbers = std::set<int>;
+
+std::string ReadSource(const std::string& relative) {
+    std::ifstream file(std::string(AREAFLAG_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The values of `enum class FailureNumber` as the header writes them: every number a
+// failure report can show.
+Numbers RaisedNumbers() {
+    const std::string header = ReadSource("src/failure/failure.h");
+    const std::size_t begin = header.find("enum class FailureNumber");
+    const std::size_t end = header.find("};", begin);
+    EXPECT_NE(begin, std::string::npos) << "src/failure/failure.h has no FailureNumber";
+    std::istringstream body(header.substr(begin, end - begin));
+    Numbers numbers;
+    for (std::string line; std::getline(body, line);) {
+        const std::size_t equals = line.find(" = ");
+        if (equals != std::string::npos)
+            numbers.insert(std::stoi(line.substr(equals + 3)));
+    }
+    // The text read is the enum the code uses.
+    EXPECT_EQ(numbers.count(ExitStatusFor(FailureNumber::DiskFull)), 1u);
+    EXPECT_EQ(numbers.count(ExitStatusFor(FailureNumber::BadEnvironment)), 1u);
+    return numbers;
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TEST(FailureNumbersDoc, ManualPageTableHasOneRowPerNumber) {
+    const std::string page = ReadSource("doc/areaflag.1");
+    ASSERT_FALSE(page.empty()) << "doc/areaflag.1 cannot be read";
+    const std::size_t section = page.find("\n.SH DIAGNOSTICS\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t next = page.find("\n.SH ", section + 1);
+    const std::string diagnostics = page.substr(section, next - section);
+
+    // Rows of the section's tables whose first cell is a number alone.
+    Numbers listed;
+    int tables = 0;
+    std::istringstream lines(diagnostics);
+    bool inTable = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == ".TS") {
+            inTable = true;
+            ++tables;
+        } else if (line == ".TE") {
+            inTable = false;
+        } else if (inTable) {
+            const std::string first = line.substr(0, line.find('\t'));
+            if (line.find('\t') != std::string::npos && AllDigits(first)) {
+                EXPECT_TRUE(listed.insert(std::stoi(first)).second) << "two rows for " << first;
+            }
+        }
+    }
+    EXPECT_EQ(tables, 1) << "the messages and failure numbers make one table";
+    EXPECT_EQ(listed, RaisedNumbers());
+}
+
+TEST(FailureNumbersDoc, ReadmeTableHasARowPerNumber) {
+    const std::string readme = ReadSource("README.md");
+    ASSERT_FALSE(readme.empty()) << "README.md cannot be read";
+    // Rows such as "| `Error 62 at pgm-ctr: 3` | ...".
+    Numbers listed;
+    const std::string rowStart = "\n| `Error ";
+    for (std::size_t at = readme.find(rowStart); at != std::string::npos;
+         at = readme.find(rowStart, at + 1)) {
+        const std::size_t digits = at + rowStart.size();
+        const std::size_t end = readme.find_first_not_of("0123456789", digits);
+        const std::string number = readme.substr(digits, end - digits);
+        ASSERT_TRUE(AllDigits(number)) << readme.substr(at + 1, 40);
+        EXPECT_TRUE(listed.insert(std::stoi(number)).second) << "two rows for " << number;
+    }
+    EXPECT_EQ(listed, RaisedNumbers());
+}
+
+}  // namespace
+}  // namespace areaflag::testing
