@@ -56,16 +56,7 @@ class ListToolTest : public BoardTest {
   protected:
     // areaflag-list with the given arguments, C: mapped to the board, no terminal.
     ToolRun Tool(const std::vector<std::string>& args) {
-        SessionOptions options = ToolOptions(args);
-        options.noControllingTerminal = true;
-        TerminalSession session(std::move(options));
-        ToolRun run;
-        if (!session.Start())
-            return run;
-        run.exit = session.Wait();
-        run.out = session.StandardOutput();
-        run.err = session.ErrorOutput();
-        return run;
+        return WithoutTerminal(ToolOptions(args));
     }
 
     SessionOptions ToolOptions(const std::vector<std::string>& args) {
@@ -80,7 +71,11 @@ class ListToolTest : public BoardTest {
 
     // areaflag itself on RUN.CFG, without a terminal: its plain lines on standard error.
     ToolRun Areaflag(const std::string& configBytes) {
-        SessionOptions options = Options(configBytes);
+        return WithoutTerminal(Options(configBytes));
+    }
+
+    // A program run to its end with no controlling terminal, its two streams kept apart.
+    static ToolRun WithoutTerminal(SessionOptions options) {
         options.noControllingTerminal = true;
         TerminalSession session(std::move(options));
         ToolRun run;

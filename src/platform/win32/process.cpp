@@ -5,6 +5,7 @@
 
 #include "platform/win32/command_line.h"
 #include "platform/win32/windows_api.h"
+#include "platform/win32/write_fully.h"
 
 namespace areaflag::platform {
 
@@ -76,18 +77,7 @@ bool ReserveRunMemory() {
 }
 
 void WriteStartupMessage(const std::string& message) {
-    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE)
-        return;
-    std::size_t done = 0;
-    while (done < message.size()) {
-        DWORD put = 0;
-        if (!::WriteFile(out, message.data() + done, static_cast<DWORD>(message.size() - done),
-                         &put, nullptr) ||
-            put == 0)
-            return;
-        done += put;
-    }
+    WriteToStandardHandle(STD_OUTPUT_HANDLE, message);
 }
 
 }  // namespace areaflag::platform

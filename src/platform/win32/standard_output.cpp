@@ -1,6 +1,6 @@
 #include "platform/standard_output.h"
 
-#include "platform/win32/windows_api.h"
+#include "platform/win32/write_fully.h"
 
 namespace areaflag::platform {
 
@@ -10,18 +10,7 @@ void WriteOutputLines(const std::vector<std::string>& lines) {
         text += line;
         text += "\r\n";
     }
-    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE)
-        return;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        DWORD put = 0;
-        if (!::WriteFile(out, text.data() + done, static_cast<DWORD>(text.size() - done), &put,
-                         nullptr) ||
-            put == 0)
-            return;
-        done += put;
-    }
+    WriteToStandardHandle(STD_OUTPUT_HANDLE, text);
 }
 
 }  // namespace areaflag::platform
