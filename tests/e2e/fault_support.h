@@ -63,6 +63,18 @@ inline std::string FirstDifference(const std::string& data, const std::string& e
     return {};
 }
 
+// Whether a file holds exactly `expected`; otherwise says where it first differs, without
+// printing the whole file.
+inline ::testing::AssertionResult HoldsBytes(const std::optional<std::string>& file,
+                                             const std::string& expected) {
+    if (!file.has_value())
+        return ::testing::AssertionFailure() << "the file is missing";
+    const std::string difference = FirstDifference(*file, expected);
+    if (difference.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference;
+}
+
 // The rule for the data file whatever happened to a run over `first`..`last`: records
 // outside the range and the bytes after the last whole record are as before, and a record
 // inside the range differs from before in bit 4 of its Flags byte at most. Empty when the

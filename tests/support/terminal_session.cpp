@@ -194,8 +194,10 @@ bool TerminalSession::Start() {
         }
     } else {
         winsize size{};
-        size.ws_col = static_cast<unsigned short>(options_.columns);
-        size.ws_row = static_cast<unsigned short>(options_.rows);
+        size.ws_col = static_cast<unsigned short>(
+            options_.reportedColumns > 0 ? options_.reportedColumns : options_.columns);
+        size.ws_row = static_cast<unsigned short>(options_.reportedRows > 0 ? options_.reportedRows
+                                                                            : options_.rows);
         if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
             ADD_FAILURE() << "openpty: " << std::strerror(errno);
             return false;

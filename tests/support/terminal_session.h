@@ -30,6 +30,10 @@ struct SessionOptions {
     std::string workingDirectory;  // empty: the test's own
     int columns = 80;
     int rows = 25;
+    // The size the terminal reports to the program (TIOCGWINSZ) where it is not the one the
+    // emulator reads the screen with; 0 means the same as `columns` and `rows`.
+    int reportedColumns = 0;
+    int reportedRows = 0;
     // Where standard output goes when not to the terminal: a file path ("/dev/null" too).
     // Empty: standard output is the terminal (or, without one, a captured pipe).
     std::string stdoutPath;
