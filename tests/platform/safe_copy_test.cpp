@@ -67,28 +67,71 @@ TEST_F(SafeCopyTest, ExistingTargetInAnotherCaseIsReplacedUnderItsNameWithItsPer
     EXPECT_NE(InodeOf(dir() + "/farea.001"), oldInode);  // a new file, renamed into place
 }
 
-TEST_F(SafeCopyTest, ReplacedTargetKeepsItsOwnerWhenRootCopies) {
+TEST_F(SafeCopyTest, PermissionsAreTheSourcesLessTheUmaskAndNoWiderThanAReplacedFile) {
+    struct Case {
+        mode_t source;
+        int oldTarget;  // its permission bits, or -1 when there is none
+        mode_t umask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {0644, -1, 022, 0644},   {0600, -1, 022, 0600}, {0755, -1, 027, 0750},
+        {04755, -1, 022, 0755},  // the set-user-id bit is not copied
+        {0666, 0640, 022, 0640}, {0640, 0666, 0, 0640}, {0644, 0600, 0, 0600},
+    };
+    const std::string target = dir() + "/FAREA.001";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << c.source << " over " << std::dec
+                                          << c.oldTarget << std::oct << " with umask " << c.umask);
+        ASSERT_EQ(::chmod((dir() + "/farea.dat").c_str(), c.source), 0);
+        ::unlink(target.c_str());
+        if (c.oldTarget >= 0) {
+            WriteText(target, "old backup");
+            ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.oldTarget)), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        const auto copied =
+            CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001");
+        ::umask(before);
+        ASSERT_EQ(copied.refusal, Refusal::None) << copied.failedName;
+        EXPECT_EQ(PermissionsOf(target), c.expected);
+        EXPECT_EQ(ReadBytes(target), data_);
+    }
+}
+
+TEST_F(SafeCopyTest, ReplacedTargetBelongsToWhoeverCopiesNotToItsOldOwner) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give a file to another owner";
+        GTEST_SKIP() << "only root can make a file of another owner to replace";
     WriteText(dir() + "/farea.001", "old backup");
     ASSERT_EQ(::chown((dir() + "/farea.001").c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001").refusal,
               Refusal::None);
     struct stat info {};
     ASSERT_EQ(::stat((dir() + "/farea.001").c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, kNobody);
-    EXPECT_EQ(info.st_gid, kNobody);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, 0u);
 }
 
-TEST_F(SafeCopyTest, TargetThatIsALinkIsReplacedWhereTheLinkPoints) {
-    std::filesystem::create_directories(root_ / "store");
+TEST_F(SafeCopyTest, TargetThatIsALinkIsReplacedNeverFollowed) {
+    std::filesystem::create_directories(root_ / "store/dir");
     WriteText(root_ / "store/backup", "old");
-    std::filesystem::create_symlink("../../store/backup", dir() + "/farea.001");
-    ASSERT_EQ(CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001").refusal,
-              Refusal::None);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/farea.001"));
-    EXPECT_EQ(ReadBytes(root_ / "store/backup"), data_);
-    EXPECT_EQ(NamesIn(root_ / "store"), std::vector<std::string>{"backup"});
+    const std::string link = dir() + "/farea.001";
+    for (const char* pointsTo : {"../../store/backup", "../../store/missing", "../../store/dir",
+                                 "farea.dat", "farea.001"}) {
+        SCOPED_TRACE(pointsTo);
+        ::unlink(link.c_str());
+        std::filesystem::create_symlink(pointsTo, link);
+        const auto copied =
+            CopyFileSafely("C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\MWORK\\FAREA.001");
+        ASSERT_EQ(copied.refusal, Refusal::None) << copied.failedName;
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(ReadBytes(link), data_);
+        EXPECT_EQ(ReadBytes(dir() + "/farea.dat"), data_);
+        EXPECT_EQ(ReadText(root_ / "store/backup"), "old");
+        EXPECT_EQ(NamesIn(root_ / "store"), (std::vector<std::string>{"backup", "dir"}));
+        EXPECT_TRUE(NamesIn(root_ / "store/dir").empty());
+        EXPECT_EQ(NamesIn(dir()), (std::vector<std::string>{"farea.001", "farea.dat"}));
+    }
 }
 
 TEST_F(SafeCopyTest, RefusalsNameTheFileTheyBelongTo) {
@@ -109,12 +152,14 @@ TEST_F(SafeCopyTest, RefusalsNameTheFileTheyBelongTo) {
         {data, "C:\\BBS\\MWORK\\FAREA.?01", Refusal::BadFileName, false},
         {data, "Q:\\FAREA.001", Refusal::DriveInvalid, false},
         {data, "C:\\BBS", Refusal::AccessDenied, false},
+        {data, "C:\\BBS\\MWORK\\FIFO", Refusal::AccessDenied, false},
         // Onto itself, by its own name, in another case, or through a second link.
         {data, data, Refusal::Other, false},
         {data, "c:\\bbs\\mwork\\farea.dat", Refusal::Other, false},
         {data, "C:\\BBS\\MWORK\\HARDLINK", Refusal::Other, false},
     };
     std::filesystem::create_hard_link(dir() + "/farea.dat", dir() + "/hardlink");
+    ASSERT_EQ(::mkfifo((dir() + "/fifo").c_str(), 0644), 0);
     for (const Case& c : cases) {
         const auto copied = CopyFileSafely(c.source, c.target);
         EXPECT_EQ(copied.refusal, c.refusal) << c.source << " -> " << c.target;
@@ -122,7 +167,8 @@ TEST_F(SafeCopyTest, RefusalsNameTheFileTheyBelongTo) {
     }
     EXPECT_EQ(ReadBytes(dir() + "/farea.dat"), data_);
     EXPECT_EQ(ReadText(dir() + "/farea.001"), "old backup");
-    EXPECT_EQ(NamesIn(dir()), (std::vector<std::string>{"farea.001", "farea.dat", "hardlink"}));
+    EXPECT_EQ(NamesIn(dir()),
+              (std::vector<std::string>{"farea.001", "farea.dat", "fifo", "hardlink"}));
 }
 
 TEST(SafeCopyFaultTest, FullTargetDiskKeepsTheOldTargetAndNoTemporaryFile) {
