@@ -22,6 +22,10 @@ void WriteAll(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which the copy
+    // reports as a full disk and cleans up after, instead of the signal ending the
+    // program with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -16,13 +16,13 @@ namespace areaflag::platform {
 namespace {
 
 // The break keys take their default action in the interpreter, unless the program's
-// own caller had them ignored already; SIGPIPE likewise. Returns 0 or the error of the
-// attribute call that failed: an interpreter that would inherit ignored break keys is
-// not started.
+// own caller had them ignored already; SIGPIPE and SIGXFSZ likewise. Returns 0 or the
+// error of the attribute call that failed: an interpreter that would inherit ignored
+// break keys is not started.
 int ChildSignals(posix_spawnattr_t& attr) {
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) {
+    for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ}) {
         if (!IgnoredBeforeStartUp(signal))
             sigaddset(&defaults, signal);
     }
