@@ -14,6 +14,7 @@
 #include "platform/posix/dos_names.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
+#include "platform/posix/trusted_open.h"
 
 namespace areaflag::platform {
 
@@ -70,7 +71,7 @@ struct HostOpen {
 // it changes no read or write, and clearing it would cost one more call on every open.
 HostOpen OpenRegular(const std::string& hostPath, Access access) {
     HostOpen opened;
-    opened.fd = ::open(hostPath.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    opened.fd = posix::OpenThroughTrustedLinks(hostPath, OpenFlags(access) | O_NOCTTY | O_NONBLOCK);
     if (opened.fd < 0) {
         opened.err = errno;
         // A FIFO without a reader or a socket answers ENXIO: it is there, but no file.
@@ -150,8 +151,8 @@ Refusal CreateEmptyFile(const std::string& name) {
         return Refusal::None;  // it exists (in some case of its letters) already
     if (resolved.refusal != Refusal::FileNotFound)
         return resolved.refusal;
-    const int fd =
-        ::open(resolved.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = posix::OpenThroughTrustedLinks(resolved.hostPath,
+                                                  O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
     if (fd < 0)
         return errno == EEXIST ? Refusal::None : RefusalFromErrno(errno);
     ::close(fd);

@@ -14,6 +14,7 @@
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/temporary_file.h"
+#include "platform/posix/trusted_open.h"
 #include "platform/posix/unique_fd.h"
 
 namespace areaflag::platform {
@@ -101,9 +102,8 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     const posix::ResolvedName from = posix::ResolveDosName(source);
     if (from.refusal != Refusal::None)
         return Refused(from.refusal, source);
-    const UniqueFd in(RetryOnInterrupt([&] {
-        return ::open(from.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    }));
+    const UniqueFd in(
+        posix::OpenThroughTrustedLinks(from.hostPath, O_RDONLY | O_NOCTTY | O_NONBLOCK));
     if (!in.IsOpen())
         return Refused(errno == ENXIO ? Refusal::AccessDenied : RefusalFromErrno(errno), source);
     struct stat sourceInfo {};
@@ -123,8 +123,7 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     if (name.empty() || name == "." || name == "..")
         return Refused(Refusal::AccessDenied, target);  // a directory
     const std::string directoryPath = posix::DirectoryOf(to.hostPath);
-    const UniqueFd directory(RetryOnInterrupt(
-        [&] { return ::open(directoryPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    const UniqueFd directory(posix::OpenThroughTrustedLinks(directoryPath, O_PATH | O_DIRECTORY));
     if (!directory.IsOpen())
         return Refused(RefusalFromErrno(errno), target);
 

@@ -1,0 +1,199 @@
+#include "platform/posix/trusted_open.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+
+#include "platform/posix/retry.h"
+#include "platform/posix/unique_fd.h"
+
+namespace areaflag::platform::posix {
+
+namespace {
+
+// As many links as the kernel follows on one path before it gives up (ELOOP).
+constexpr int MaxLinks = 40;
+
+// The whole path in one call, refused (ELOOP) where a link would have to be followed.
+// ENOSYS: the kernel predates openat2 (5.6), or a sandbox refuses it.
+int OpenWithoutLinks(const std::string& path, int flags, mode_t mode) {
+#ifdef SYS_openat2
+    open_how how{};
+    how.flags = static_cast<unsigned long long>(flags);
+    // A mode goes with a file made by the call only (O_TMPFILE holds O_DIRECTORY's bit).
+    const bool makes = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    how.mode = makes ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = RetryOnInterrupt(
+        [&] { return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how); });
+    if (fd < 0 && (errno == EPERM || errno == E2BIG))
+        errno = ENOSYS;  // a seccomp filter's answer, or a kernel that knows other fields
+    return static_cast<int>(fd);
+#else
+    (void)path;
+    (void)flags;
+    (void)mode;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Puts the components of `path` (the parts between "/") in front of `pending`, in order.
+void PutInFront(std::deque<std::string>& pending, const std::string& path) {
+    std::deque<std::string> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t slash = path.find('/', at);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > at)
+            parts.emplace_back(path, at, end - at);
+        at = end + 1;
+    }
+    // A path that ends in "/" names a directory: its last step is "." in that directory.
+    if (!path.empty() && path.back() == '/')
+        parts.emplace_back(".");
+    pending.insert(pending.begin(), parts.begin(), parts.end());
+}
+
+// Whether a descriptor opened without following a link is that link itself.
+bool IsLink(int fd) {
+    struct stat info {};
+    return ::fstatat(fd, "", &info, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
+int OpenDirectoryPath(const char* path) {
+    return RetryOnInterrupt([&] { return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC); });
+}
+
+// What a link that the walk met leads on to, when its owner may send the program there:
+// its text, or an errno (EACCES for anyone else's link).
+struct LinkText {
+    int err = 0;
+    std::string text;
+};
+
+LinkText ReadTrustedLink(int linkFd) {
+    LinkText link;
+    struct stat info {};
+    if (::fstatat(linkFd, "", &info, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
+        link.err = errno;
+        return link;
+    }
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+        link.err = EACCES;
+        return link;
+    }
+    std::string text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlinkat(linkFd, "", text.data(), text.size());
+    if (length < 0) {
+        link.err = errno;
+        return link;
+    }
+    if (static_cast<std::size_t>(length) == text.size()) {
+        link.err = ENAMETOOLONG;  // it grew since: not the link that was looked at
+        return link;
+    }
+    text.resize(static_cast<std::size_t>(length));
+    link.text = std::move(text);
+    return link;
+}
+
+// The careful walk: each component is opened on its own from the directory before it,
+// without following a link; a link is read, judged by its owner, and its text walked in
+// its place.
+int OpenStepByStep(const std::string& path, int flags, mode_t mode) {
+    std::deque<std::string> pending;
+    PutInFront(pending, path);
+    UniqueFd directory(OpenDirectoryPath(!path.empty() && path[0] == '/' ? "/" : "."));
+    if (!directory.IsOpen())
+        return -1;
+    if (pending.empty())
+        pending.emplace_back(".");
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string component = std::move(pending.front());
+        pending.pop_front();
+        const bool last = pending.empty();
+        int lastErr = 0;
+        if (last) {
+            const int fd = RetryOnInterrupt([&] {
+                return ::openat(directory.Get(), component.c_str(), flags | O_NOFOLLOW, mode);
+            });
+            if (fd >= 0 && ((flags & O_PATH) == 0 || !IsLink(fd)))
+                return fd;
+            if (fd >= 0) {
+                ::close(fd);  // O_PATH with O_NOFOLLOW opened the link itself
+            } else if (errno != ELOOP && !(errno == ENOTDIR && (flags & O_DIRECTORY) != 0)) {
+                return -1;
+            }
+            // A link at the last name (with O_DIRECTORY, a link is no directory either):
+            // looked at below like any other.
+            lastErr = fd >= 0 ? ELOOP : errno;
+        }
+        UniqueFd step(RetryOnInterrupt([&] {
+            return ::openat(directory.Get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        }));
+        if (!step.IsOpen())
+            return -1;
+        if (IsLink(step.Get())) {
+            if (++links > MaxLinks) {
+                errno = ELOOP;
+                return -1;
+            }
+            const LinkText link = ReadTrustedLink(step.Get());
+            if (link.err != 0) {
+                errno = link.err;
+                return -1;
+            }
+            if (!link.text.empty() && link.text[0] == '/') {
+                directory.Reset(OpenDirectoryPath("/"));
+                if (!directory.IsOpen())
+                    return -1;
+            }
+            PutInFront(pending, link.text);
+            if (pending.empty())
+                pending.emplace_back(".");
+            continue;
+        }
+        if (last) {
+            if (lastErr == ENOTDIR) {
+                errno = ENOTDIR;  // no link: simply no directory
+                return -1;
+            }
+            // No link any more: it was replaced while we looked. Open the name again.
+            if (++links > MaxLinks) {
+                errno = ELOOP;
+                return -1;
+            }
+            pending.push_front(component);
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(step.Get(), &info) != 0)
+            return -1;
+        if (!S_ISDIR(info.st_mode)) {
+            errno = ENOTDIR;
+            return -1;
+        }
+        directory = std::move(step);
+    }
+    return -1;  // not reached: the last component always returns
+}
+
+}  // namespace
+
+int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode) {
+    const int fd = OpenWithoutLinks(path, flags | O_CLOEXEC, mode);
+    if (fd >= 0 || (errno != ELOOP && errno != ENOSYS))
+        return fd;
+    return OpenStepByStep(path, flags | O_CLOEXEC, mode);
+}
+
+}  // namespace areaflag::platform::posix

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace areaflag::platform::posix {
+
+// Opens a host path as every name of the program is opened: a symbolic link on the way,
+// the last component included, is followed only when it belongs to the user who runs
+// the program or to root. Anyone else's link is refused with EACCES before anything
+// behind it is looked at, as the kernel's protected-symlinks rule does in shared
+// directories, so that a user who may write a board's directory cannot send the program
+// to a file of someone else's. Hard links are left to the system (fs.protected_hardlinks).
+//
+// `flags` and `mode` are those of open(2), without O_NOFOLLOW. Without a link on the
+// way this is one system call; the careful walk, one component at a time, happens only
+// when that call reports a link. Returns the descriptor, or -1 with errno set.
+int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode = 0);
+
+}  // namespace areaflag::platform::posix
