@@ -1,6 +1,8 @@
 #include "driver/backup.h"
 
+#include "areastore/area_file.h"
 #include "console/console.h"
+#include "driver/backup_source.h"
 #include "driver/main_sites.h"
 #include "platform/files.h"
 
@@ -41,6 +43,9 @@ bool ProgramCopiesItself(const Text& command, const Text& basePath) {
     // what nobody wrote.
     if (InterpreterWouldNotTakeLiterally(basePath))
         return true;
+    // The interpreter's COPY would find another file than the data file.
+    if (!CopyCommandReachesDataFile(basePath, SourceName))
+        return true;
     return false;
 }
 
@@ -61,10 +66,11 @@ void BackUpAreaFile(Console& console, const Text& basePath) {
         if (!copied)
             EndLine(console);
     } else {
-        // Copied the same safe way the interpreter's COPY does.
+        // Copied the same safe way the interpreter's COPY does: the data file that the loop
+        // changes, to the command's target.
         const FailureSite site = MainSite(MainPosition::JoinBackupPaths);
-        const platform::CopyOutcome outcome = platform::CopyFileSafely(
-            JoinText(basePath, SourceName, site), JoinText(basePath, TargetName, site));
+        const platform::CopyOutcome outcome =
+            platform::CopyFileSafely(DataFilePath(basePath), JoinText(basePath, TargetName, site));
         copied = outcome.refusal == platform::Refusal::None;
     }
     if (!copied)

@@ -84,6 +84,12 @@ Transfer ReadAt(const File& file, std::uint64_t offset, unsigned char* into, std
 Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* from,
                  std::size_t count);
 
+// Whether two names reach one and the same file, each found as the safe copy finds its
+// source: on POSIX through the DOS-name resolver and only the runner's or root's links,
+// then the same device and inode; on Windows as the names stand, the same volume and
+// file index. False when either cannot be found or opened. Nothing in either is read.
+bool NamesSameFile(const std::string& first, const std::string& second);
+
 // The safe copy used for backups: the source is copied byte for byte into a new file in
 // the target's directory, flushed to disk and renamed over the target, so that an old
 // target survives any failure. `failedName` tells which of the two names the refusal
