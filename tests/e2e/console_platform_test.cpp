@@ -143,7 +143,7 @@ TEST(ConsolePlatform, BreakKeysAreIgnoredAndPutBack) {
         ::signal(SIGQUIT, SIG_DFL);
         platform::IgnoreBreakKeys();
         platform::IgnoreBreakKeys();  // twice: what was there before must not be lost
-        for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) {
+        for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ}) {
             struct sigaction now {};
             ::sigaction(sig, nullptr, &now);
             if (now.sa_handler != SIG_IGN)
@@ -151,6 +151,7 @@ TEST(ConsolePlatform, BreakKeysAreIgnoredAndPutBack) {
         }
         ::raise(SIGINT);  // ignored: the child lives on
         ::raise(SIGPIPE);
+        ::raise(SIGXFSZ);
         platform::RestoreBreakKeys();
         struct sigaction now {};
         ::sigaction(SIGINT, nullptr, &now);

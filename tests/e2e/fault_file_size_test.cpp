@@ -90,5 +90,26 @@ TEST_F(FaultFileSizeTest, RecordWritePastTheLimitIsReportedAsDiskFull) {
     EXPECT_TRUE(HoldsBytes(Backup(), before));
 }
 
+TEST_F(FaultFileSizeTest, InterpreterStartsWithTheFileSizeSignalAtItsDefault) {
+    // areaflag itself ignores SIGXFSZ; what it starts gets the default back, as the break
+    // keys do: a program in the interpreter that writes past its limit is ended by it
+    // (status 128 + 25 in the shell), not told EFBIG.
+    const std::string status = dir_.File("status");
+    const std::string interpreter = dir_.File("probing-interpreter");
+    WriteFile(interpreter,
+              "#!/bin/sh\n( ulimit -S -f 1; head -c 4096 /dev/zero > \"" + dir_.File("big") +
+                  "\" ); echo $? > \"" + status + "\"\nexec \"" AREAFLAG_CMD_BIN "\" \"$@\"\n",
+              true);
+    const std::string before = RandomRecords(12, 79);
+    WriteData(before);
+    SessionOptions options = Options(ConfigText({"C:\\BBS", "on", "1", "2"}));
+    options.environment["COMSPEC"] = interpreter;
+
+    const RunOutcome run = Run(options);
+    EXPECT_EQ(run.exit.status, 0);
+    EXPECT_EQ(ReadWholeFile(status), "153\n");
+    EXPECT_TRUE(HoldsBytes(Backup(), before));
+}
+
 }  // namespace
 }  // namespace areaflag::testing

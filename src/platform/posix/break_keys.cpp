@@ -1,5 +1,7 @@
 // Break keys: Ctrl+C (SIGINT), Ctrl+\ (SIGQUIT) and Ctrl+Z (SIGTSTP) do not stop a run.
-// SIGPIPE is ignored too, so that a closed pipe on standard error only drops output.
+// SIGPIPE is ignored too, so that a closed pipe on standard error only drops output, and
+// SIGXFSZ, so that a write past a file-size limit (ulimit -f) fails with EFBIG and ends
+// the run as a full disk does, with its report, instead of killing it without a word.
 #include <signal.h>
 
 #include "platform/posix/break_keys.h"
@@ -9,7 +11,7 @@ namespace areaflag::platform {
 
 namespace {
 
-constexpr int kBreakSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE};
+constexpr int kBreakSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ};
 constexpr int kSignalCount = sizeof kBreakSignals / sizeof kBreakSignals[0];
 
 struct SavedActions {
