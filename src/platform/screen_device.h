@@ -41,9 +41,13 @@ class ScreenDevice {
     virtual void Flush() {}
 };
 
+// A window reported larger than this in either direction is taken as this large: the
+// screen model, and the time to clear it, grow with the window, and no display has more.
+constexpr int LargestWindowSide = 1024;
+
 struct ScreenStart {
-    int columns = 80;
-    int rows = 25;
+    int columns = 80;  // 1 to LargestWindowSide
+    int rows = 25;     // 1 to LargestWindowSide
     int cursorColumn = 1;
     int cursorRow = 1;
 };

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,15 +26,16 @@ bool TerminalTakesSequences() {
     return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+// The terminal's size, 80 by 25 where it reports none, at most LargestWindowSide each way.
 void WindowSize(int fd, int& columns, int& rows) {
     winsize size{};
     columns = 80;
     rows = 25;
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0) {
         if (size.ws_col > 0)
-            columns = size.ws_col;
+            columns = std::min<int>(size.ws_col, LargestWindowSide);
         if (size.ws_row > 0)
-            rows = size.ws_row;
+            rows = std::min<int>(size.ws_row, LargestWindowSide);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win32/console_screen.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,15 @@ namespace {
 
 int Clamp(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
+}
+
+// Of a window larger than LargestWindowSide either way, the top left part of that size.
+SMALL_RECT UsedPartOf(SMALL_RECT window) {
+    window.Right =
+        static_cast<SHORT>(std::min<int>(window.Right, window.Left + LargestWindowSide - 1));
+    window.Bottom =
+        static_cast<SHORT>(std::min<int>(window.Bottom, window.Top + LargestWindowSide - 1));
+    return window;
 }
 
 }  // namespace
@@ -27,7 +37,7 @@ std::unique_ptr<ConsoleScreen> ConsoleScreen::Open(UniqueHandle out, ScreenStart
 }
 
 ConsoleScreen::ConsoleScreen(UniqueHandle out, const CONSOLE_SCREEN_BUFFER_INFO& info)
-    : out_(std::move(out)), window_(info.srWindow) {
+    : out_(std::move(out)), window_(UsedPartOf(info.srWindow)) {
     if (!::GetConsoleCursorInfo(out_.Get(), &cursorAtStart_)) {
         cursorAtStart_.dwSize = 25;
         cursorAtStart_.bVisible = TRUE;
