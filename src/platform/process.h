@@ -39,6 +39,11 @@ class BreakKeysIgnored {
     BreakKeysIgnored& operator=(const BreakKeysIgnored&) = delete;
 };
 
+// From here on a write to a closed pipe, or one past the file-size limit (ulimit -f),
+// fails with a refusal that the caller handles, instead of ending the program by a
+// signal: on POSIX SIGPIPE and SIGXFSZ are ignored; Windows has no such signals.
+void LetWritesFailInsteadOfSignalling();
+
 // Reserves the memory the run needs; false when the system cannot give it.
 bool ReserveRunMemory();
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -163,6 +164,42 @@ TEST(ConsolePlatform, BreakKeysAreIgnoredAndPutBack) {
         return 0;
     });
     EXPECT_EQ(status, 0);
+}
+
+TEST(ConsolePlatform, WritesFailInsteadOfSignallingOnceAsked) {
+    TempDir dir;
+    const std::string file = dir.File("limited");
+    const int status = InChild([&] {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGXFSZ, SIG_DFL);
+        platform::LetWritesFailInsteadOfSignalling();
+        for (const int sig : {SIGPIPE, SIGXFSZ}) {
+            struct sigaction now {};
+            ::sigaction(sig, nullptr, &now);
+            if (now.sa_handler != SIG_IGN)
+                return 10 + sig;
+        }
+        // A pipe whose reader is gone: EPIPE, and the child lives on.
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return 2;
+        ::close(ends[0]);
+        if (::write(ends[1], "x", 1) != -1 || errno != EPIPE)
+            return 3;
+        // Past a file-size limit of 1,000 bytes: what fits is written, then EFBIG.
+        const rlimit cap{1000, 1000};
+        if (::setrlimit(RLIMIT_FSIZE, &cap) != 0)
+            return 4;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string block(1500, 'b');
+        if (::write(fd, block.data(), block.size()) != 1000)
+            return 5;
+        if (::write(fd, block.data(), block.size()) != -1 || errno != EFBIG)
+            return 6;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(file), std::string(1000, 'b'));
 }
 
 // The address space the child is using now, in bytes.

@@ -1,6 +1,8 @@
-// The command tail, the environment, the start-up memory test and the start-up message.
+// The command tail, the environment, writes that fail instead of signalling, the
+// start-up memory test and the start-up message.
 #include "platform/process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -38,6 +40,15 @@ bool FindEnvironment(const std::string& name, std::string& value) {
         }
     }
     return false;
+}
+
+void LetWritesFailInsteadOfSignalling() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    // A closed pipe then gives EPIPE, and a write past the file-size limit EFBIG.
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool ReserveRunMemory() {

@@ -1,4 +1,5 @@
-// The command tail, the environment, the start-up memory test and the start-up message.
+// The command tail, the environment, writes that fail instead of signalling, the
+// start-up memory test and the start-up message.
 #include "platform/process.h"
 
 #include <cstring>
@@ -64,6 +65,11 @@ bool FindEnvironment(const std::string& name, std::string& value) {
     }
     ::FreeEnvironmentStringsA(block);
     return found;
+}
+
+void LetWritesFailInsteadOfSignalling() {
+    // A write to a closed pipe or to a full disk already fails with an error code here;
+    // no signal ends the program.
 }
 
 bool ReserveRunMemory() {
