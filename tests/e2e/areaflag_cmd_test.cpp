@@ -1,5 +1,8 @@
 // areaflag-cmd as COMSPEC runs it: "/C" and one command line.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,47 @@ TEST_F(AreaflagCmdTest, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(other.status, 1) << args.back();
         EXPECT_EQ(other.out, "Bad command or file name\n") << args.back();
     }
+}
+
+TEST_F(AreaflagCmdTest, ClosedStandardOutputOnlyDropsTheLine) {
+    // Standard output is a pipe whose reader is gone before the program starts, and
+    // SIGPIPE is at its default as a shell would leave it: the copy is made all the same
+    // and the exit status is the command's, not a signal's.
+    WriteFile(dir_.File("a.dat"), "abc");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"/C", "COPY a.dat b.dat"}, 0},
+        {{"/C", "COPY missing.dat c.dat"}, 1},
+        {{"--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>(AREAFLAG_CMD_BIN)};
+        for (const std::string& arg : c.args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int ends[2];
+            if (::pipe(ends) != 0 || ::chdir(dir_.path().c_str()) != 0)
+                ::_exit(100);
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::execv(AREAFLAG_CMD_BIN, argv.data());
+            ::_exit(101);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << c.args.back() << ": ended by signal "
+                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args.back();
+    }
+    EXPECT_EQ(ReadWholeFile(dir_.File("B.DAT")), "abc");
+    EXPECT_FALSE(ReadWholeFile(dir_.File("C.DAT")).has_value());
 }
 
 }  // namespace

@@ -1,31 +1,40 @@
-// areaflag-cmd: the small command interpreter that COMSPEC names on POSIX systems.
-// It is started as `areaflag-cmd /C <command line>` and knows one command, COPY; asked
-// with --help, -h, -?, /? or --version alone, it says what it is.
-#include <unistd.h>
-
-#include <csignal>
+// areaflag-cmd: the small command interpreter that COMSPEC names on POSIX systems, and on
+// Windows the safe COPY for restoring and keeping the backup. It is started as
+// `areaflag-cmd /C <command line>` and knows one command, COPY; asked with --help, -h,
+// -?, /? or --version alone, it says what it is.
 #include <string>
+#include <vector>
 
 #include "copy_command.h"
-#include "platform/posix/retry.h"
+#include "platform/process.h"
+#include "platform/standard_output.h"
 #include "usage.h"
 
 namespace {
 
-// What cannot be written (a closed pipe, a full disk) is dropped: the exit status says
-// what happened all the same.
+// Writes text made of whole lines ended by "\n" to standard output, each line with the
+// system's own line end. What cannot be written (a closed pipe, a full disk) is dropped:
+// the exit status says what happened all the same.
 void WriteAll(const std::string& text) {
-    areaflag::platform::posix::WriteFully(STDOUT_FILENO, text.data(), text.size());
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    areaflag::platform::WriteOutputLines(lines);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
-    // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which the copy
-    // reports as a full disk and cleans up after, instead of the signal ending the
-    // program with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A write past a file-size limit (ulimit -f) then fails, which the copy reports as a
+    // full disk and cleans up after, instead of a signal ending the program with its
+    // temporary file left behind; a closed pipe on standard output only drops the line.
+    areaflag::platform::LetWritesFailInsteadOfSignalling();
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

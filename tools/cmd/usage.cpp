@@ -10,17 +10,35 @@ HelpRequest HelpRequestOf(const std::string& commandTail) {
     return commandTail == "--version" ? HelpRequest::Version : HelpRequest::None;
 }
 
+namespace {
+
+// What the program is for, and how it takes names, on the system it was built for.
+#ifdef _WIN32
+const char Purpose[] =
+    "The safe COPY for restoring and keeping areaflag's backup on Windows. COPY\n"
+    "copies SOURCE to TARGET byte for byte; TARGET is replaced through a temporary\n"
+    "file, so an old TARGET survives a failed copy.\n"
+    "\n"
+    "Names go to Windows as they stand.\n";
+#else
+const char Purpose[] =
+    "The command interpreter that COMSPEC names for areaflag's backup on POSIX\n"
+    "systems. COPY copies SOURCE to TARGET byte for byte; TARGET is replaced\n"
+    "through a temporary file, so an old TARGET survives a failed copy.\n"
+    "\n"
+    "Names are DOS names: \"\\\" and \"/\" separate, letters do not count, a new\n"
+    "file is named in upper case, and drive <letter>: is the directory in\n"
+    "AREAFLAG_DRIVE_<letter>.\n";
+#endif
+
+}  // namespace
+
 std::string UsageText() {
-    return "Usage: areaflag-cmd /C COPY [/A | /B | /V | /Y | /-Y] SOURCE TARGET\n"
-           "       areaflag-cmd --help | --version\n"
-           "\n"
-           "The command interpreter that COMSPEC names for areaflag's backup on POSIX\n"
-           "systems. COPY copies SOURCE to TARGET byte for byte; TARGET is replaced\n"
-           "through a temporary file, so an old TARGET survives a failed copy.\n"
-           "\n"
-           "Names are DOS names: \"\\\" and \"/\" separate, letters do not count, a new\n"
-           "file is named in upper case, and drive <letter>: is the directory in\n"
-           "AREAFLAG_DRIVE_<letter>.\n"
+    return std::string(
+               "Usage: areaflag-cmd /C COPY [/A | /B | /V | /Y | /-Y] SOURCE TARGET\n"
+               "       areaflag-cmd --help | --version\n"
+               "\n") +
+           Purpose +
            "\n"
            "Exit status: 0 when the file was copied, 1 on any failure or other command.\n"
            "\n"
