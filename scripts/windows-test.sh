@@ -3,7 +3,8 @@
 # Wine in a fresh, temporary Wine prefix:
 #   1. the test binary, in a pseudo-terminal so that it has a console;
 #   2. whole runs of areaflag.exe with Wine's cmd.exe as COMSPEC, checked byte by byte
-#      (data file, backup, the plain lines on standard error) and by exit status.
+#      (data file, backup, the plain lines on standard error) and by exit status;
+#   3. to 5. areaflag-list.exe and the .zip, areaflag.exe in everyday use, areaflag-cmd.exe.
 # Run as root, Wine runs as user nobody: root is not held to read-only files, and a small
 # tmpfs can be mounted for a full disk. Needs no display.
 set -euo pipefail
@@ -343,7 +344,7 @@ if [ -n "$zip" ]; then
     cmake -E tar tf "$zip" | sort >"$work/list-zip"
     echo "      $(basename "$zip"):"
     sed 's/^/        /' "$work/list-zip"
-    for entry in bin/areaflag.exe bin/areaflag-list.exe README.txt; do
+    for entry in bin/areaflag.exe bin/areaflag-cmd.exe bin/areaflag-list.exe README.txt; do
         grep -qE "^[^/]+/$entry\$" "$work/list-zip" && pass "zip holds $entry" || fail "zip lacks $entry"
     done
     mkdir -p "$work/list-unzipped"
@@ -445,6 +446,105 @@ if [ -n "$(find "$drive_c" "$WINEPREFIX" -maxdepth 2 -iname hacked 2>/dev/null)"
 else pass "everyday-ampersand: no HACKED directory"; fi
 everyday_base_path everyday-percent '%PATH%'
 # --- end of 4 ---------------------------------------------------------------------------
+
+# --- 5. areaflag-cmd.exe: the safe COPY, and as COMSPEC ----------------------------------
+# Self-contained: the common helpers of 2 only, its own boards (C:\CMDCOPY, C:\CMD BBS,
+# C:\CMDRUN), its own start script C:\cmdrun.bat and files under $work/cmd.
+cmd_dir=$work/cmd
+mkdir -p "$cmd_dir"
+cp "$root_dir/build-win/tools/cmd/areaflag-cmd.exe" "$drive_c/areaflag-cmd.exe"
+# Runs areaflag-cmd.exe in the directory given with the given arguments; its standard
+# output, standard error and status as files.
+run_cmd() {
+    local case=$1 dir=$2
+    shift 2
+    (cd "$dir" && wine_run wine 'C:\areaflag-cmd.exe' "$@" \
+        </dev/null >"$cmd_dir/$case.out" 2>"$cmd_dir/$case.err") && status=0 || status=$?
+}
+expect_cmd_output() {
+    local case=$1 expected=$2
+    if cmp -s "$cmd_dir/$case.out" <(printf '%s' "$expected"); then
+        pass "cmd $case: standard output"
+    else
+        fail "cmd $case: standard output differs"
+        diff <(printf '%s' "$expected" | cat -A) <(cat -A "$cmd_dir/$case.out") | head -20
+    fi
+    [ -s "$cmd_dir/$case.err" ] && fail "cmd $case: standard error not empty" || true
+}
+# The names in an MWORK directory, sorted, without case: what a copy left there.
+mwork_names() { ls -A "$1" | tr 'a-z' 'A-Z' | sort | tr '\n' ' '; }
+
+# Restoring the data file from the backup, by full names: FAREA.DAT replaced byte for
+# byte, no temporary file left beside it.
+make_board CMDCOPY 'C:\CMDCOPY' ON 5 7
+mwork=$drive_c/CMDCOPY/MWORK
+head -c $((12 * 4096)) /dev/urandom >"$mwork/FAREA.001"
+chown "$(stat -c %u:%g "$drive_c")" "$mwork/FAREA.001"
+cp "$mwork/FAREA.001" "$cmd_dir/backup.dat"
+run_cmd restore "$drive_c" /C 'COPY C:\CMDCOPY\MWORK\FAREA.001 C:\CMDCOPY\MWORK\FAREA.DAT'
+expect_status "cmd restore" 0
+expect_cmd_output restore $'        1 file(s) copied\r\n'
+expect_same "cmd restore" "FAREA.DAT is the backup, byte for byte" "$mwork/FAREA.DAT" "$cmd_dir/backup.dat"
+expect_same "cmd restore" "the backup is unchanged" "$mwork/FAREA.001" "$cmd_dir/backup.dat"
+[ "$(mwork_names "$mwork")" = "FAREA.001 FAREA.DAT " ] && pass "cmd restore: no temporary file left" ||
+    fail "cmd restore: MWORK holds $(mwork_names "$mwork")"
+
+# A missing source: one line naming it, status 1, the target untouched.
+run_cmd missing "$drive_c" /C 'COPY C:\CMDCOPY\MWORK\NONE.001 C:\CMDCOPY\MWORK\FAREA.DAT'
+expect_status "cmd missing" 1
+expect_cmd_output missing $'File not found - C:\\CMDCOPY\\MWORK\\NONE.001\r\n'
+expect_same "cmd missing" "FAREA.DAT untouched" "$mwork/FAREA.DAT" "$cmd_dir/backup.dat"
+
+# Keeping the backup of a first run, by names alone from MWORK of a board whose path holds
+# a blank.
+make_board 'CMD BBS' 'C:\CMD BBS' ON 5 7
+mwork=$drive_c/CMD\ BBS/MWORK
+cp "$mwork/FAREA.DAT" "$mwork/FAREA.001"
+chown "$(stat -c %u:%g "$drive_c")" "$mwork/FAREA.001"
+run_cmd keep "$mwork" /C 'COPY FAREA.001 FIRST.001'
+expect_status "cmd keep" 0
+expect_cmd_output keep $'        1 file(s) copied\r\n'
+kept=$(find "$mwork" -maxdepth 1 -iname first.001 | head -n 1)
+if [ -n "$kept" ]; then expect_same "cmd keep" "FIRST.001 is the backup" "$kept" "$mwork/FAREA.001"
+else fail "cmd keep: no FIRST.001"; fi
+
+cmd_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root_dir/build-win/CMakeCache.txt")
+run_cmd version "$drive_c" --version
+expect_status "cmd --version" 0
+expect_cmd_output version "areaflag-cmd $cmd_version"$'\r\n'
+run_cmd help "$drive_c" --help
+expect_status "cmd --help" 0
+if head -n 1 "$cmd_dir/help.out" | grep -qa '^Usage: areaflag-cmd /C COPY .*'$'\r''$' &&
+    grep -qa 'on Windows' "$cmd_dir/help.out" && ! grep -qa AREAFLAG_DRIVE "$cmd_dir/help.out"; then
+    pass "cmd --help: the Windows usage in CR LF lines"
+else fail "cmd --help: not the Windows usage"; cat -A "$cmd_dir/help.out" | head -12; fi
+
+# A whole run of areaflag.exe with COMSPEC naming areaflag-cmd.exe for the run alone, as
+# README.txt shows: the backup is areaflag-cmd's (its line on standard output, where Wine's
+# cmd.exe prints none), the data file has bit 4 set in areas 5 to 7.
+printf '@SETLOCAL\r\n@SET COMSPEC=C:\\areaflag-cmd.exe\r\n@C:\\areaflag.exe %%1\r\n@ENDLOCAL\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+    >"$drive_c/cmdrun.bat"
+make_board CMDRUN 'C:\CMDRUN' ON 5 7
+data=$drive_c/CMDRUN/MWORK/FAREA.DAT
+cp "$data" "$cmd_dir/run-original.dat"
+cp "$data" "$cmd_dir/run-expected.dat"
+for area in 5 6 7; do set_bit4 "$cmd_dir/run-expected.dat" "$area" ON; done
+(cd "$drive_c" && wine_run wine cmd /c 'C:\cmdrun.bat' 'C:\CMDRUN\RUN.CFG' \
+    </dev/null >"$cmd_dir/run.out" 2>"$cmd_dir/run.err") && status=0 || status=$?
+expect_status "cmd as COMSPEC" 0
+expect_same "cmd as COMSPEC" "data file has bit 4 set in areas 5 to 7 and nothing else changed" \
+    "$data" "$cmd_dir/run-expected.dat"
+backup=$(backup_of "$drive_c/CMDRUN/MWORK")
+if [ -n "$backup" ]; then
+    expect_same "cmd as COMSPEC" "backup is the original" "$backup" "$cmd_dir/run-original.dat"
+else fail "cmd as COMSPEC: no backup FAREA.001"; fi
+cmp -s "$cmd_dir/run.out" <(printf '        1 file(s) copied\r\n') &&
+    pass "cmd as COMSPEC: areaflag-cmd made the backup" ||
+    { fail "cmd as COMSPEC: standard output is not areaflag-cmd's line"; cat -A "$cmd_dir/run.out"; }
+printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r\nProcessing File Area # 6 \r\nProcessing File Area # 7 \r\n' \
+    >"$cmd_dir/run-expected.err"
+expect_same "cmd as COMSPEC" "screen lines on stderr" "$cmd_dir/run.err" "$cmd_dir/run-expected.err"
+# --- end of 5 ---------------------------------------------------------------------------
 
 echo "windows-test: $failures failure(s), $((SECONDS - started)) s"
 [ "$failures" -eq 0 ]
