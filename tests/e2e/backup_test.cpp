@@ -298,20 +298,11 @@ TEST_F(BackupTest, ReadOnlyDataFileForAnUnprivilegedUser) {
     if (const std::string why = WhyNobodyCannotEnter(dir_.path()); !why.empty())
         GTEST_SKIP() << why << " (set TMPDIR to a directory that others may enter)";
     // The build tree may be out of nobody's reach: nobody runs copies of both programs
-    // from the board's directory. (setpriv would still start areaflag from the build
-    // tree, as it keeps root's capabilities until that exec, but areaflag could not
-    // start the interpreter from there.)
-    const std::string programs = dir_.File("bin");
-    ::mkdir(programs.c_str(), 0755);
-    const std::string areaflag = programs + "/areaflag";
-    const std::string interpreter = programs + "/areaflag-cmd";
-    for (const auto& [from, to] :
-         {std::pair{AREAFLAG_BIN, areaflag}, std::pair{AREAFLAG_CMD_BIN, interpreter}}) {
-        std::error_code error;
-        std::filesystem::copy_file(from, to, error);
-        ASSERT_FALSE(error) << "copying " << from << ": " << error.message();
-        ::chmod(to.c_str(), 0755);
-    }
+    // from the board's directory.
+    const ProgramsForNobody programs = CopyProgramsForNobody(dir_.path());
+    ASSERT_TRUE(programs.error.empty()) << programs.error;
+    const std::string& areaflag = programs.areaflag;
+    const std::string& interpreter = programs.interpreter;
     const std::string before = RandomRecords(12);
     WriteData(before);
     ::chmod(dataFile_.c_str(), 0444);

@@ -13,6 +13,7 @@
 #include "e2e/board_fixture.h"
 #include "e2e/fault_support.h"
 #include "e2e/other_user.h"
+#include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
 namespace {
@@ -133,6 +134,12 @@ TEST_F(FaultForeignLinkTest, DataFileThroughALinkIsOpenedOnlyWhenTheLinkIsTheRun
     // that only the link's owner decides whether the run may open it.
     const std::string nobodysFile = dir_.File("nobodys-file");
     const std::string before = RandomRecords(12, 41);
+    // The build tree may be out of nobody's reach: a run as nobody uses copies of both
+    // programs from the test's directory.
+    if (const std::string why = WhyNobodyCannotEnter(dir_.path()); !why.empty())
+        GTEST_SKIP() << why << " (set TMPDIR to a directory that others may enter)";
+    const ProgramsForNobody programs = CopyProgramsForNobody(dir_.path());
+    ASSERT_TRUE(programs.error.empty()) << programs.error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string target = c.runner == 0 ? rootFile_ : nobodysFile;
@@ -142,9 +149,11 @@ TEST_F(FaultForeignLinkTest, DataFileThroughALinkIsOpenedOnlyWhenTheLinkIsTheRun
         ASSERT_TRUE(LinkAs(c.linkOwner, target, mwork + "/FAREA.DAT"));
 
         SessionOptions options = Options(ConfigText({"C:\\BBS", "on", "1", "2"}));
-        if (c.runner != 0)
-            options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                            "--clear-groups",   AREAFLAG_BIN,    "C:\\RUN.CFG"};
+        if (c.runner != 0) {
+            options.argv = {"/usr/bin/setpriv", "--reuid=65534",   "--regid=65534",
+                            "--clear-groups",   programs.areaflag, "C:\\RUN.CFG"};
+            options.environment["COMSPEC"] = programs.interpreter;
+        }
         const RunOutcome run = Run(options);
         if (c.followed) {
             EXPECT_EQ(run.exit.status, 0) << run.raw;

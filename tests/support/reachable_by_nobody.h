@@ -10,8 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace areaflag::testing {
 
@@ -37,6 +41,37 @@ inline std::string WhyNobodyCannotEnter(const std::string& directory) {
                ": a directory on the way lets only its owner in";
     }
     return {};
+}
+
+// Copies of areaflag and areaflag-cmd that user nobody can run, in `directory` (which
+// nobody must be able to enter). setpriv would still start a program from a build tree
+// that nobody cannot enter, as it keeps root's capabilities until that exec, but areaflag
+// could not start the interpreter from there. `error` is empty when both were copied.
+struct ProgramsForNobody {
+    std::string areaflag;
+    std::string interpreter;
+    std::string error;
+};
+
+inline ProgramsForNobody CopyProgramsForNobody(const std::string& directory) {
+    ProgramsForNobody programs;
+    const std::string bin = directory + "/bin";
+    ::mkdir(bin.c_str(), 0755);
+    programs.areaflag = bin + "/areaflag";
+    programs.interpreter = bin + "/areaflag-cmd";
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{AREAFLAG_BIN, programs.areaflag},
+          {AREAFLAG_CMD_BIN, programs.interpreter}}) {
+        std::error_code error;
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        if (error) {
+            programs.error = "copying " + from + ": " + error.message();
+            return programs;
+        }
+        ::chmod(to.c_str(), 0755);
+    }
+    return programs;
 }
 
 }  // namespace areaflag::testing
