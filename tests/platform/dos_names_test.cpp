@@ -2,6 +2,8 @@
 #include "platform/posix/dos_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,6 +105,27 @@ TEST_F(DosNamesTest, MissingPiecesTellPathFromFile) {
             EXPECT_EQ(resolved.hostPath, c.hostPath) << c.name;
         }
     }
+}
+
+TEST_F(DosNamesTest, NoDescriptorLeftForTheCaseInsensitiveLookupIsTooManyOpenFiles) {
+    // In a child with every descriptor of a small limit taken: the exact name still
+    // resolves (no directory is listed for it), another case of it needs a listing.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit small{32, 32};
+        if (::setrlimit(RLIMIT_NOFILE, &small) != 0)
+            ::_exit(100);
+        while (::dup(0) >= 0) {
+        }
+        if (ResolveDosName("C:\\BBS\\mwork\\farea.dat").refusal != Refusal::None)
+            ::_exit(101);
+        ::_exit(static_cast<int>(ResolveDosName("C:\\BBS\\MWORK\\FAREA.DAT").refusal));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(Refusal::TooManyOpenFiles));
 }
 
 TEST_F(DosNamesTest, WildcardsAndNulAreBadNamesBeforeAnythingElse) {

@@ -177,8 +177,12 @@ Entry FindEntry(const std::string& dir, const std::string& component) {
     DIR* listing = ::opendir(AsHostDirectory(dir).c_str());
     if (listing == nullptr) {
         // A directory that can be searched but not listed: only exact names are found.
+        // Any other reason (no descriptor or memory left, an I/O error) is the refusal
+        // itself, not a name that is missing.
         if (errno == ENOENT || errno == ENOTDIR)
             entry.refusal = Refusal::PathNotFound;
+        else if (errno != EACCES)
+            entry.refusal = RefusalFromErrno(errno);
         return entry;
     }
     std::string best;
