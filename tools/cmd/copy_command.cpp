@@ -1,7 +1,7 @@
 #include "copy_command.h"
 
 #include "platform/files.h"
-#include "shown_name.h"
+#include "shared/shown_name.h"
 #include "text/text.h"
 
 namespace areaflag::cmd {

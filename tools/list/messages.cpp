@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shown_name.h"
+#include "shared/shown_name.h"
 
 namespace areaflag::list {
 
@@ -18,7 +18,7 @@ void WriteError(const std::string& line) {
 }  // namespace
 
 std::string Shown(const std::string& name) {
-    return cmd::ShownName(name);
+    return ShownName(name);
 }
 
 void FileNote(const std::string& name, const std::string& what) {

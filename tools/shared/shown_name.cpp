@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace areaflag::cmd {
+namespace areaflag {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string ShownName(const std::string& name) {
     return shown;
 }
 
-}  // namespace areaflag::cmd
+}  // namespace areaflag

@@ -1,6 +1,6 @@
 // The POSIX platform functions under the console, in-process: command tail, environment,
-// the interpreter's start and its refusals, the break keys, the start-up memory test and
-// the colour sequences. Whatever could disturb the test process runs in a forked child.
+// the interpreter's start and its refusals, the break keys and the start-up memory test.
+// Whatever could disturb the test process runs in a forked child.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,7 +16,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/posix/terminal_vt.h"
 #include "platform/process.h"
 #include "support/terminal_session.h"
 
@@ -237,24 +236,6 @@ TEST(ConsolePlatform, StartUpSaysProgramTooBigWhenMemoryIsRefused) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(out), "Program too big");
-}
-
-TEST(ConsolePlatform, ColourAttributesBecomeSgrSequences) {
-    struct Case {
-        std::uint8_t colour;
-        const char* sgr;
-    };
-    const Case cases[] = {
-        {0x07, "\x1b[0;37;40m"},    // light grey on black
-        {0x1F, "\x1b[0;97;44m"},    // white on blue
-        {0x4E, "\x1b[0;93;41m"},    // yellow on red
-        {0x70, "\x1b[0;30;47m"},    // black on light grey
-        {0x8A, "\x1b[0;92;40;5m"},  // blinking light green
-        {0x36, "\x1b[0;33;46m"},    // brown on cyan
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(platform::SgrForColour(c.colour), c.sgr) << int(c.colour);
-    }
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "platform/file_kind.h"
+
+#include "platform/win32/windows_api.h"
+
+namespace areaflag::platform {
+
+// The attributes tell a directory from a file; names go to the file system as they stand.
+FileKind KindOfFile(const std::string& name) {
+    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FileKind::Unknown;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
+}
+
+}  // namespace areaflag::platform
