@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "areastore/area_sites.h"
-#include "console/refusal_table.h"
+#include "failure/refusal_table.h"
 
 namespace areaflag {
 

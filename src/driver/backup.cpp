@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "driver/backup_source.h"
 #include "driver/main_sites.h"
+#include "driver/run_command.h"
 #include "platform/files.h"
 
 namespace areaflag {

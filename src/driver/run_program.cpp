@@ -6,6 +6,7 @@
 #include "areastore/area_file.h"
 #include "console/console.h"
 #include "console/run_end.h"
+#include "console/start_up.h"
 #include "driver/batch_run.h"
 #include "driver/usage.h"
 #include "platform/process.h"

@@ -8,11 +8,11 @@ cd "$top"
 
 # What each place may include, besides itself.
 declare -A allowed=(
-    [src/failure]=""
+    [src/failure]="platform"
     [src/text]="failure"
     [src/platform]="platform"
     [src/console]="failure text platform"
-    [src/areastore]="failure text platform console"
+    [src/areastore]="failure text platform"
     [src/driver]="failure text platform console areastore"
     [tools/cmd]="failure text platform"
 )

@@ -4,10 +4,10 @@
 
 #include "areastore/area_file.h"
 #include "areastore/field_accessors.h"
-#include "console/refusal_table.h"
 #include "driver/range_check.h"
 #include "driver/run_config.h"
 #include "failure/failure.h"
+#include "failure/refusal_table.h"
 #include "file_kind.h"
 #include "platform/files.h"
 
