@@ -62,16 +62,28 @@ bool IsDiskFull(DWORD code) {
 
 }  // namespace
 
-FileOpen OpenFile(const std::string& name, Access access) {
+FileName MakeFileName(const std::string& name) {
+    // Names go to the system as they stand, which finds them whatever the case of their
+    // letters: the literal path is the name itself, and no lookup of its own is ever made.
+    FileName prepared;
+    prepared.text = name;
+    if (IsBadFileName(name))
+        prepared.refusal = Refusal::BadFileName;
+    else
+        prepared.literalPath = name;
+    return prepared;
+}
+
+FileOpen OpenFile(FileName& name, Access access) {
     FileOpen result;
-    if (IsBadFileName(name)) {
-        result.refusal = Refusal::BadFileName;
+    if (name.refusal != Refusal::None) {
+        result.refusal = name.refusal;
         return result;
     }
     // A directory cannot be opened this way (that needs FILE_FLAG_BACKUP_SEMANTICS): the
     // system refuses it as access denied.
-    UniqueHandle handle(::CreateFileA(name.c_str(), DesiredAccess(access), kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle handle(::CreateFileA(name.literalPath.c_str(), DesiredAccess(access), kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) {
         result.refusal = LastRefusal();
         return result;
@@ -83,6 +95,11 @@ FileOpen OpenFile(const std::string& name, Access access) {
     }
     result.file = FileOf(std::move(handle), access);
     return result;
+}
+
+FileOpen OpenFile(const std::string& name, Access access) {
+    FileName once = MakeFileName(name);
+    return OpenFile(once, access);
 }
 
 Refusal CreateEmptyFile(const std::string& name) {
