@@ -1,7 +1,5 @@
 #include "driver/backup.h"
 
-#include <initializer_list>
-
 #include "driver/backup_policy.h"
 #include "driver/main_sites.h"
 #include "driver/run_command.h"
@@ -9,20 +7,8 @@
 
 namespace areaflag {
 
-namespace {
-
-Text JoinAll(std::initializer_list<Text> pieces, FailureSite site) {
-    Text joined;
-    for (const Text& piece : pieces)
-        joined = JoinText(joined, piece, site);
-    return joined;
-}
-
-}  // namespace
-
 void BackUpAreaFile(Console& console, const Text& basePath, const BoardFiles& files) {
-    const Text command = JoinAll({"COPY ", files.copySource, " ", files.backup},
-                                 MainSite(MainPosition::JoinBackupCommand));
+    const Text command = BackupCommand(files);
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case.
     bool copied = false;

@@ -1,9 +1,18 @@
 #include "driver/backup_policy.h"
 
+#include "driver/main_sites.h"
 #include "driver/run_command.h"
 #include "platform/files.h"
 
 namespace areaflag {
+
+Text BackupCommand(const BoardFiles& files) {
+    const FailureSite site = MainSite(MainPosition::JoinBackupCommand);
+    Text command;
+    for (const Text& piece : {Text("COPY "), files.copySource, Text(" "), files.backup})
+        command = JoinText(command, piece, site);
+    return command;
+}
 
 bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
     const Text special = " \t,;=&|<>^()\"%!";

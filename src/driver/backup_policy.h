@@ -5,6 +5,10 @@
 
 namespace areaflag {
 
+// The backup command: "COPY ", the command's source, a blank and the backup, nothing at
+// the end. Failure 15 (at the command's join) when it is longer than a text can be.
+Text BackupCommand(const BoardFiles& files);
+
 // Why the program makes the backup itself, with the safe copy, instead of handing the
 // command to the interpreter.
 enum class OwnCopyReason {
