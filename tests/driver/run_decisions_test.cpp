@@ -28,8 +28,7 @@ const std::string Line4 = "Invalid configuration file - Line 4!";
 const std::string Order = "The beginning file area can't be higher than the ending!";
 
 // The message of the first check that fails, or nothing when all three pass.
-std::optional<std::string> RangeMessage(std::int16_t first, std::int16_t last,
-                                        std::int16_t count) {
+std::optional<std::string> RangeMessage(std::int16_t first, std::int16_t last, std::int16_t count) {
     try {
         CheckRange(first, last, count);
     } catch (const CheckMessage& message) {
@@ -46,16 +45,16 @@ TEST(RangeCheckTest, FirstFailingCheckGivesItsMessage) {
     const Case cases[] = {
         {5, 7, 12, std::nullopt},
         {1, 1, 1, std::nullopt},
-        {12, 12, 12, std::nullopt},           // the last whole record
-        {1, 32767, 32767, std::nullopt},      // the largest area number
-        {0, 7, 12, Line3},                    // a line 3 that holds no number
+        {12, 12, 12, std::nullopt},       // the last whole record
+        {1, 32767, 32767, std::nullopt},  // the largest area number
+        {0, 7, 12, Line3},                // a line 3 that holds no number
         {-5, 7, 12, Line3},
-        {13, 13, 12, Line3},                  // past the end
-        {1, 1, 0, Line3},                     // an empty data file fails every range
+        {13, 13, 12, Line3},  // past the end
+        {1, 1, 0, Line3},     // an empty data file fails every range
         {5, 13, 12, Line4},
         {7, 5, 12, Order},
-        {5, 0, 12, Order},                    // a line 4 that holds no number
-        {7, 13, 12, Line4},                   // past the end and below the first: check 2 first
+        {5, 0, 12, Order},   // a line 4 that holds no number
+        {7, 13, 12, Line4},  // past the end and below the first: check 2 first
         {-32768, -32768, 0, Line3},
     };
     for (const Case& c : cases) {
@@ -66,8 +65,12 @@ TEST(RangeCheckTest, FirstFailingCheckGivesItsMessage) {
 
 TEST(RangeCheckTest, CountIsCappedAtTheLargestAreaNumber) {
     const std::pair<std::int32_t, std::int16_t> cases[] = {
-        {0, 0},         {1, 1},         {32766, 32766},
-        {32767, 32767}, {32768, 32767}, {65536, 32767},
+        {0, 0},
+        {1, 1},
+        {32766, 32766},
+        {32767, 32767},
+        {32768, 32767},
+        {65536, 32767},
         {std::numeric_limits<std::int32_t>::max(), 32767},
     };
     for (const auto& [counted, kept] : cases)
@@ -79,10 +82,10 @@ TEST(CleanBasePathTest, LineFeedsThenCarriageReturnsOffBothEnds) {
         {"C:\\BBS", "C:\\BBS"},
         {"C:\\BBS\n", "C:\\BBS"},
         {"\n\nC:\\BBS\r\r", "C:\\BBS"},
-        {"\r\nC:\\BBS", "\nC:\\BBS"},     // a carriage return shields the line feed
-        {"C:\\BBS\n\r", "C:\\BBS\n"},     // so does one at the end
-        {"C:\\B\r\nB", "C:\\B\r\nB"},     // inside, both stay
-        {" C:\\BBS\t", " C:\\BBS\t"},     // blanks and tabs are no line ends
+        {"\r\nC:\\BBS", "\nC:\\BBS"},  // a carriage return shields the line feed
+        {"C:\\BBS\n\r", "C:\\BBS\n"},  // so does one at the end
+        {"C:\\B\r\nB", "C:\\B\r\nB"},  // inside, both stay
+        {" C:\\BBS\t", " C:\\BBS\t"},  // blanks and tabs are no line ends
         {"\n\r\n\r", "\n"},
         {"", ""},
     };

@@ -176,11 +176,11 @@ FileLength LengthOf(const File& file) {
 namespace {
 
 // Largest file offset the system can address, and the largest single transfer.
-constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
-constexpr std::size_t kMaxChunk = static_cast<std::size_t>(SSIZE_MAX);
+constexpr std::uint64_t MaxOffset = static_cast<std::uint64_t>(INT64_MAX);
+constexpr std::size_t MaxChunk = static_cast<std::size_t>(SSIZE_MAX);
 
 bool OffsetFits(std::uint64_t offset, std::size_t count) {
-    return offset <= kMaxOffset && count <= kMaxOffset - offset;
+    return offset <= MaxOffset && count <= MaxOffset - offset;
 }
 
 }  // namespace
@@ -201,7 +201,7 @@ Transfer ReadAt(const File& file, std::uint64_t offset, unsigned char* into, std
     }
     const int fd = static_cast<int>(file.native());
     while (transfer.bytes < count) {
-        const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
+        const std::size_t chunk = std::min(count - transfer.bytes, MaxChunk);
         const ssize_t got = posix::RetryOnInterrupt([&] {
             return ::pread(fd, into + transfer.bytes, chunk,
                            static_cast<off_t>(offset + transfer.bytes));
@@ -234,7 +234,7 @@ Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* fr
     }
     const int fd = static_cast<int>(file.native());
     while (transfer.bytes < count) {
-        const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
+        const std::size_t chunk = std::min(count - transfer.bytes, MaxChunk);
         const ssize_t put = posix::RetryOnInterrupt([&] {
             return ::pwrite(fd, from + transfer.bytes, chunk,
                             static_cast<off_t>(offset + transfer.bytes));
