@@ -129,10 +129,14 @@ class OwnCopyTest : public ::testing::Test {
     // A base path of `length` characters (at least 30) holding MWORK/FAREA.DAT.
     Text Board(std::size_t length) {
         const std::string start =
-            (fs::temp_directory_path() / ("own-copy-" + std::to_string(std::random_device()())))
+            (fs::temp_directory_path() / ("oc" + std::to_string(std::random_device()() % 10000)))
                 .string();
         top_ = start;
         std::string base = start + "/";
+        if (base.size() >= length) {
+            ADD_FAILURE() << "the temporary directory " << start << " is too long for " << length;
+            return base;
+        }
         base += std::string(length - base.size(), 'b');
         fs::create_directories(fs::path(base) / "MWORK");
         std::ofstream(fs::path(base) / "MWORK" / "FAREA.DAT") << "records";
@@ -167,14 +171,19 @@ TEST_F(OwnCopyTest, BasePathTheInterpreterWouldSplitIsCopiedByTheProgram) {
 
 TEST_F(OwnCopyTest, SourceThatFindsAnotherFileIsCopiedByTheProgram) {
     const Text base = Board(40);
+    // No data file at all: the command's source reaches nothing the loop would change.
+    fs::remove(fs::path(base) / "MWORK" / "FAREA.DAT");
+    EXPECT_EQ(ReasonFor(base), OwnCopyReason::SourceIsAnotherFile);
+#ifdef _WIN32
+    GTEST_SKIP() << "names that differ only in case are one file here";
+#else
     // farea.dat beside FAREA.DAT: the command's lower-case source is the other file.
+    std::ofstream(fs::path(base) / "MWORK" / "FAREA.DAT") << "records";
     std::ofstream(fs::path(base) / "MWORK" / "farea.dat") << "another file";
     EXPECT_EQ(ReasonFor(base), OwnCopyReason::SourceIsAnotherFile);
     fs::remove(fs::path(base) / "MWORK" / "farea.dat");
     EXPECT_EQ(ReasonFor(base), OwnCopyReason::None);
-    // No data file at all: the command's source reaches nothing the loop would change.
-    fs::remove(fs::path(base) / "MWORK" / "FAREA.DAT");
-    EXPECT_EQ(ReasonFor(base), OwnCopyReason::SourceIsAnotherFile);
+#endif
 }
 
 }  // namespace
