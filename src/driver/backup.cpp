@@ -22,10 +22,11 @@ Text JoinAll(std::initializer_list<Text> pieces, FailureSite site) {
 
 // Whether the base path holds a character that a command interpreter does not take
 // literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
-// too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, and a
-// control byte is no part of a command line.
+// too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, * and ?
+// are wildcards to COPY (the ? of a "\\?\" prefix too, which turns the copy into a
+// joining of text files), and a control byte is no part of a command line.
 bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
-    const Text special = " \t,;=&|<>^()\"%!";
+    const Text special = " \t,;=&|<>^()\"%!*?";
     for (const char c : basePath) {
         if (static_cast<unsigned char>(c) < 0x20 || special.find(c) != Text::npos)
             return true;
