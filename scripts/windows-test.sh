@@ -421,9 +421,10 @@ done
 # Base paths that cmd.exe would split, run, redirect or expand: backed up by the program
 # itself and processed, and nothing of them is run. Each board's configuration is copied
 # to C:\EVERYDAY, so that its own name needs no quoting on the way to the start script.
+# The board lies in C:\<name> ("/" between its parts), line 1 is `C:\<name>` unless given.
 everyday_base_path() {
-    local case=$1 name=$2
-    make_board "$name" "C:\\$name" ON 5 7
+    local case=$1 name=$2 base=${3:-C:\\$2}
+    make_board "$name" "$base" ON 5 7
     local dir=$drive_c/$name
     cp "$dir/RUN.CFG" "$drive_c/EVERYDAY/$case.CFG"
     cp "$dir/MWORK/FAREA.DAT" "$everyday_dir/$case.original"
@@ -445,6 +446,23 @@ if [ -n "$(find "$drive_c" "$WINEPREFIX" -maxdepth 2 -iname hacked 2>/dev/null)"
     fail "everyday-ampersand: a HACKED directory appeared"
 else pass "everyday-ampersand: no HACKED directory"; fi
 everyday_base_path everyday-percent '%PATH%'
+# Long names: a base path of over 300 characters, given as it is and with the \\?\ prefix
+# (which cmd.exe's COPY would take for a wildcard): the program makes the backup itself.
+# A part longer than any file system takes is "path not found".
+long_name=LONG
+long_base='C:\LONG'
+for letter in A B C D E; do
+    part=$(printf '%060d' 0 | tr 0 "$letter")
+    long_name+=/$part
+    long_base+=\\$part
+done
+everyday_base_path everyday-long "$long_name" "$long_base"
+everyday_base_path everyday-long-prefix "$long_name" "\\\\?\\$long_base"
+everyday_base_path everyday-prefix PREFIXED '\\?\C:\PREFIXED'
+printf 'C:\\%s\r\nON\r\n5\r\n7\r\n' "$(printf '%0300d' 0 | tr 0 L)" >"$drive_c/EVERYDAY/too-long.CFG"
+run_areaflag everyday-too-long 'C:\EVERYDAY\too-long.CFG'
+expect_status everyday-too-long 76
+expect_report everyday-too-long 76
 # --- end of 4 ---------------------------------------------------------------------------
 
 # --- 5. areaflag-cmd.exe: the safe COPY, and as COMSPEC ----------------------------------

@@ -24,8 +24,9 @@ OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const 
 
 // Whether the base path holds a character that a command interpreter does not take
 // literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
-// too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, and a
-// control byte is no part of a command line.
+// too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, * and ?
+// are wildcards to COPY (the ? of a "\\?\" prefix too, which turns the copy into a
+// joining of text files), and a control byte is no part of a command line.
 bool InterpreterWouldNotTakeLiterally(const Text& basePath);
 
 // Whether the command's source, found as the interpreter's COPY finds it, is the data file

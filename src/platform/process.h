@@ -23,8 +23,8 @@ struct InterpreterRun {
 
 // Starts the interpreter `program` with "/C" and `command` (just the program when the
 // command is empty), with the program's environment and standard streams, and waits for
-// it. The break keys take their default action in the interpreter while the program
-// itself keeps ignoring them.
+// it. Ctrl+C and its kin take their default action in the interpreter while the program
+// itself keeps ignoring them; the key that would suspend it stays ignored there too.
 InterpreterRun RunInterpreter(const std::string& program, const std::string& command);
 
 // Break keys (Ctrl+C, Ctrl+Break and their kin) are ignored from start-up to the end.

@@ -82,10 +82,11 @@ TEST_F(FaultForeignLinkTest, BackupReplacesALinkAtFarea001AndWritesNothingWhereI
         const RunOutcome run = RunConfig(ConfigText({"C:\\" + way.board, "on", "1", "3"}));
         EXPECT_EQ(run.exit.status, 0) << run.raw;
         ExpectRootFileUntouched();
-        // The link itself was replaced, by a file of the runner's with the data file's bits.
+        // The link itself was replaced, by a file with the data file's bits, and, as root
+        // made it, the data file's owner.
         const FileFacts backup = FactsOf(mwork + "/FAREA.001");
         EXPECT_TRUE(backup.regular);
-        EXPECT_EQ(backup.owner, 0u);
+        EXPECT_EQ(backup.owner, Nobody);
         EXPECT_EQ(backup.permissions, 0644u & ~CurrentUmask());
         EXPECT_TRUE(HoldsBytes(ReadWholeFile(mwork + "/FAREA.001"), planted));
         EXPECT_TRUE(HoldsBytes(ReadWholeFile(mwork + "/FAREA.DAT"), WithBit4(planted, 1, 3, true)));

@@ -27,11 +27,14 @@ constexpr std::uint32_t MomentSeed = 20261222;
 class FaultKillTest : public BoardTest {
   protected:
     // Waits until the copy's temporary file holds `bytes` or more, or the copy is already
-    // over (FAREA.001 is no longer the file it was). Polls the directory: the copy prints
+    // over (FAREA.001 is no longer the file it was). Polls the directory, and the unnamed
+    // files that the run `pid` and its interpreter hold open there: the copy prints
     // nothing while it runs. False after a few seconds without either.
-    bool WaitForCopyProgress(std::uintmax_t bytes, ino_t oldBackup) const {
+    bool WaitForCopyProgress(std::uintmax_t bytes, ino_t oldBackup, pid_t pid) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
+            if (UnnamedFileBytes(pid, mwork_) >= static_cast<long long>(bytes))
+                return true;
             for (const std::string& temporary : CopyTemporaries(mwork_)) {
                 struct stat info {};
                 if (::stat(temporary.c_str(), &info) == 0 &&
@@ -85,7 +88,8 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         ASSERT_TRUE(session.Start());
         if (inCopy) {
             ASSERT_TRUE(session.WaitForText("Backing up FAREA.DAT to FAREA.001"));
-            ASSERT_TRUE(WaitForCopyProgress(copied, oldInfo.st_ino)) << "the copy never began";
+            ASSERT_TRUE(WaitForCopyProgress(copied, oldInfo.st_ino, session.Pid()))
+                << "the copy never began";
         } else {
             session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= area; });
             BusyFor(delay);
@@ -132,8 +136,8 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         if (areas.empty() && killed && *backup == oldBackup)
             killedInCopy += 1;
 
-        // Beside the two files at most the copy's temporary file, left by a kill before its
-        // rename.
+        // Beside the two files at most the copy's temporary file, left by a kill in the
+        // instant between its naming and its rename.
         const std::vector<std::string> temporaries = CopyTemporaries(mwork_);
         EXPECT_LE(temporaries.size(), 1u);
         EXPECT_EQ(EntriesOf(mwork_).size(), 2u + temporaries.size());

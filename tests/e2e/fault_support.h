@@ -6,8 +6,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,32 @@ inline std::vector<std::string> CopyTemporaries(const std::string& directory) {
             found.push_back(directory + "/" + name);
     }
     return found;
+}
+
+// The size of the largest unnamed file (O_TMPFILE) in `directory` that process `pid` or
+// one of its children holds open: a copy's temporary file before it is given a name.
+// -1 while there is none. Read from /proc, where such a file shows as
+// "<directory>/#<inode> (deleted)".
+inline long long UnnamedFileBytes(pid_t pid, const std::string& directory) {
+    std::vector<std::string> pids = {std::to_string(pid)};
+    std::ifstream children("/proc/" + pids[0] + "/task/" + pids[0] + "/children");
+    for (std::string child; children >> child;)
+        pids.push_back(child);
+    const std::string prefix = directory + "/#";
+    long long largest = -1;
+    for (const std::string& process : pids) {
+        const std::string fds = "/proc/" + process + "/fd";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+            std::error_code linkError;
+            const std::string target = std::filesystem::read_symlink(entry.path(), linkError);
+            struct stat info {};
+            if (!linkError && target.rfind(prefix, 0) == 0 &&
+                ::stat(entry.path().c_str(), &info) == 0)
+                largest = std::max<long long>(largest, info.st_size);
+        }
+    }
+    return largest;
 }
 
 // A tmpfs of `size` (in mount's terms, "64k") over a directory for one test, unmounted when

@@ -8,6 +8,7 @@
 #include "copy_command.h"
 #include "platform/process.h"
 #include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 #include "usage.h"
 
 namespace {
@@ -31,6 +32,9 @@ void WriteAll(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: the copy's temporary file must never be standard output
+    // and take the "file(s) copied" line into the backup.
+    areaflag::platform::OpenMissingStandardStreams();
     // A write past a file-size limit (ulimit -f) then fails, which the copy reports as a
     // full disk and cleans up after, instead of a signal ending the program with its
     // temporary file left behind; a closed pipe on standard output only drops the line.

@@ -19,6 +19,8 @@ namespace {
 // How much of the other differences is spelled out; the rest is counted.
 constexpr std::size_t ShownAreas = 5;
 constexpr std::size_t ShownOffsets = 8;
+// How much of the bytes after the areas is held at a time, of each file.
+constexpr std::size_t CompareBlock = 256 * 1024;
 
 struct AreaDifference {
     std::int32_t area = 0;
@@ -79,6 +81,9 @@ int CompareFiles(const Arguments& args) {
 
     const std::int32_t common = std::min(before.areas, after.areas);
     std::int32_t bit4Differs = 0;
+    // Areas where other bytes differ: how many, how many bytes, and the first few of them.
+    std::int32_t otherAreas = 0;
+    std::size_t otherBytes = 0;
     std::vector<AreaDifference> others;
     std::string problem;
     for (std::int32_t area = 1; area <= common; ++area) {
@@ -106,8 +111,12 @@ int CompareFiles(const Arguments& args) {
                                                       std::to_string(newFields.bit4)},
                            newFields.shortText);
         }
-        if (difference.bytes > 0)
-            others.push_back(std::move(difference));
+        if (difference.bytes > 0) {
+            ++otherAreas;
+            otherBytes += difference.bytes;
+            if (others.size() < ShownAreas)
+                others.push_back(std::move(difference));
+        }
     }
 
     // Areas that only the longer file holds: every byte of them is a difference.
@@ -136,20 +145,27 @@ int CompareFiles(const Arguments& args) {
     } else {
         // The same length: the bytes after the areas (an incomplete record, or records no
         // area number reaches) are compared as they stand.
+        // They are read a block at a time: what lies after the areas can be most of a
+        // very large file.
         const auto tailStart = static_cast<std::uint64_t>(common) * AreaRecordSize;
-        std::string oldTail;
-        std::string newTail;
-        if (!before.file.ReadTail(tailStart, oldTail, problem))
-            return FileError(oldName, problem);
-        if (!after.file.ReadTail(tailStart, newTail, problem))
-            return FileError(newName, problem);
-        const auto mismatch =
-            std::mismatch(oldTail.begin(), oldTail.end(), newTail.begin(), newTail.end());
-        if (mismatch.first != oldTail.end() || mismatch.second != newTail.end()) {
-            const auto at =
-                tailStart + static_cast<std::uint64_t>(mismatch.first - oldTail.begin());
-            outside = "The bytes after area " + std::to_string(common) +
-                      " differ, from file offset " + std::to_string(at) + " on.";
+        std::string oldBlock;
+        std::string newBlock;
+        for (std::uint64_t at = tailStart;;) {
+            if (!before.file.ReadBytes(at, CompareBlock, oldBlock, problem))
+                return FileError(oldName, problem);
+            if (!after.file.ReadBytes(at, CompareBlock, newBlock, problem))
+                return FileError(newName, problem);
+            const auto mismatch =
+                std::mismatch(oldBlock.begin(), oldBlock.end(), newBlock.begin(), newBlock.end());
+            if (mismatch.first != oldBlock.end() || mismatch.second != newBlock.end()) {
+                at += static_cast<std::uint64_t>(mismatch.first - oldBlock.begin());
+                outside = "The bytes after area " + std::to_string(common) +
+                          " differ, from file offset " + std::to_string(at) + " on.";
+                break;
+            }
+            if (oldBlock.empty())
+                break;
+            at += oldBlock.size();
         }
     }
     const bool otherBytesDiffer = !others.empty() || !outside.empty();
@@ -164,14 +180,11 @@ int CompareFiles(const Arguments& args) {
     }
     WriteOut(std::to_string(bit4Differs) + " of " + AreasWords(common) + " differ in bit 4." +
              (otherBytesDiffer ? "" : " No other byte differs.") + "\n");
-    if (!others.empty()) {
-        std::size_t bytes = 0;
-        for (const AreaDifference& difference : others)
-            bytes += difference.bytes;
-        WriteOut("Other bytes differ in " + AreasWords(static_cast<std::int32_t>(others.size())) +
-                 ", " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " in all:\n");
-        for (std::size_t i = 0; i < others.size() && i < ShownAreas; ++i) {
-            const AreaDifference& difference = others[i];
+    if (otherAreas > 0) {
+        WriteOut("Other bytes differ in " + AreasWords(otherAreas) + ", " +
+                 std::to_string(otherBytes) + (otherBytes == 1 ? " byte" : " bytes") +
+                 " in all:\n");
+        for (const AreaDifference& difference : others) {
             std::string line =
                 "  area " + std::to_string(difference.area) + ": " +
                 std::to_string(difference.bytes) +
@@ -183,8 +196,8 @@ int CompareFiles(const Arguments& args) {
             }
             WriteOut(line + "\n");
         }
-        if (others.size() > ShownAreas) {
-            WriteOut("  and " + AreasWords(static_cast<std::int32_t>(others.size() - ShownAreas)) +
+        if (otherAreas > static_cast<std::int32_t>(ShownAreas)) {
+            WriteOut("  and " + AreasWords(otherAreas - static_cast<std::int32_t>(ShownAreas)) +
                      " more\n");
         }
     }

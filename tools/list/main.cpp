@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "messages.h"
 #include "modes.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -72,5 +73,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened, so that no data file can become standard output or error.
+    areaflag::platform::OpenMissingStandardStreams();
     return AfterOutput(Run(argc, argv));
 }

@@ -141,9 +141,12 @@ bool DataFile::Read(std::int32_t area, AreaRecord& record, std::string& problem)
     return true;
 }
 
-bool DataFile::ReadTail(std::uint64_t offset, std::string& bytes, std::string& problem) {
-    const std::int64_t size = bytes_ - static_cast<std::int64_t>(offset);
-    bytes.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+bool DataFile::ReadBytes(std::uint64_t offset, std::size_t most, std::string& bytes,
+                         std::string& problem) {
+    const std::int64_t left = bytes_ - static_cast<std::int64_t>(offset);
+    const std::size_t size =
+        left > 0 ? std::min(most, static_cast<std::size_t>(left)) : std::size_t{0};
+    bytes.assign(size, '\0');
     const platform::Transfer read =
         platform::ReadAt(handle_->store.AreaFile, offset,
                          reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());

@@ -42,8 +42,9 @@ class DataFile {
     std::int32_t Areas() const;
     // Record `area` (1 to 32,767) as the area store reads it.
     bool Read(std::int32_t area, AreaRecord& record, std::string& problem);
-    // The bytes from `offset` to the end of the file.
-    bool ReadTail(std::uint64_t offset, std::string& bytes, std::string& problem);
+    // At most `most` bytes from `offset` on; fewer only at the end of the file.
+    bool ReadBytes(std::uint64_t offset, std::size_t most, std::string& bytes,
+                   std::string& problem);
 
   private:
     struct Handle;

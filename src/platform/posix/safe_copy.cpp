@@ -82,6 +82,16 @@ CopyStep CopyThroughBuffer(int from, int to) {
     }
 }
 
+// A copy made by root belongs to the source's owner and group, before it has a name: a
+// root run on a board that belongs to its operator leaves a backup that the operator can
+// copy back. Anyone else's copy is their own, as any new file. A file system that keeps
+// no owner per file (vfat) refuses the change and keeps its own. Returns 0 or the errno.
+int GiveSourceOwner(int fd, const struct stat& source) {
+    if (::geteuid() != 0 || ::fchown(fd, source.st_uid, source.st_gid) == 0)
+        return 0;
+    return errno == EPERM || errno == EOPNOTSUPP || errno == EINVAL ? 0 : errno;
+}
+
 // Flushes the directory that holds the renamed file, so that the new name is on disk.
 // A directory that cannot be opened for reading, or a file system that cannot flush
 // directories (EINVAL), has nothing to flush.
@@ -129,7 +139,8 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
 
     // The new file's permission bits are the source's, less the umask as for any new
     // file; where a regular file is replaced, never wider than its bits either. Its owner
-    // is whoever makes the copy.
+    // is whoever makes the copy, but for root, who gives it the source's owner and group
+    // (see GiveSourceOwner).
     mode_t permissions = sourceInfo.st_mode & 0777;
     struct stat targetInfo {};
     if (::fstatat(directory.Get(), name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -146,6 +157,8 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
 
     posix::TemporaryFile temporary;
     if (const int err = temporary.Create(directory.Get(), name, permissions); err != 0)
+        return Refused(RefusalFromErrno(err), target);
+    if (const int err = GiveSourceOwner(temporary.Fd(), sourceInfo); err != 0)
         return Refused(RefusalFromErrno(err), target);
 
     // The kernel copies the bytes itself where the file systems allow it; from wherever

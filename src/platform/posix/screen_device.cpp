@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/posix/glyphs_cp437.h"
+#include "platform/posix/terminal_give_back.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminal_vt.h"
 
@@ -48,7 +49,7 @@ void FinishOutput(TerminalOutput& out) {
 // A terminal that takes VT sequences: cells, cursor, colour, scrolling.
 class VtScreen final : public ScreenDevice {
   public:
-    VtScreen(int fd, GlyphSet glyphs, int columns, int rows) {
+    VtScreen(int fd, GlyphSet glyphs, int columns, int rows) : giveBack_(fd) {
         vt_.out = TerminalOutput{fd, {}};
         vt_.glyphs = glyphs;
         vt_.columns = columns;
@@ -71,6 +72,9 @@ class VtScreen final : public ScreenDevice {
     void Flush() override { FlushOutput(vt_.out); }
 
   private:
+    // Made before the cursor is hidden and undone after it is shown again; in between,
+    // a run ended by SIGTERM or SIGHUP leaves the terminal as a normal end does.
+    TerminalGiveBackOnSignal giveBack_;
     VtTerminal vt_;
 };
 

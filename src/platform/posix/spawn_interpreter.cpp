@@ -15,14 +15,16 @@ namespace areaflag::platform {
 
 namespace {
 
-// The break keys take their default action in the interpreter, unless the program's
-// own caller had them ignored already; SIGPIPE and SIGXFSZ likewise. Returns 0 or the
-// error of the attribute call that failed: an interpreter that would inherit ignored
-// break keys is not started.
+// Ctrl+C and Ctrl+\ take their default action in the interpreter, unless the program's
+// own caller had them ignored already; SIGPIPE and SIGXFSZ likewise. Ctrl+Z (SIGTSTP)
+// stays ignored, as in the program: an interpreter stopped in the middle of the backup
+// would leave the program waiting for it for ever. Returns 0 or the error of the
+// attribute call that failed: an interpreter that would inherit ignored break keys is
+// not started.
 int ChildSignals(posix_spawnattr_t& attr) {
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ}) {
+    for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) {
         if (!IgnoredBeforeStartUp(signal))
             sigaddset(&defaults, signal);
     }

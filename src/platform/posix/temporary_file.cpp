@@ -36,6 +36,12 @@ std::string RandomSuffix(unsigned attempt) {
     return suffix;
 }
 
+// Whether the refusal of an unnamed file means only that this file system or kernel
+// offers none (EISDIR from kernels that do not know the flag), so a named one must do.
+bool UnnamedNotOffered(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
+
 }  // namespace
 
 TemporaryFile::~TemporaryFile() {
@@ -47,14 +53,23 @@ TemporaryFile::~TemporaryFile() {
 int TemporaryFile::Create(int directoryFd, const std::string& targetName, mode_t permissions) {
     directoryFd_ = directoryFd;
     // Built by appending: the name is a hidden file named after the target.
-    std::string prefix;
-    prefix.reserve(48);
-    prefix += '.';
-    prefix.append(targetName, 0, 40);
-    prefix += '.';
+    prefix_.reserve(48);
+    prefix_ += '.';
+    prefix_.append(targetName, 0, 40);
+    prefix_ += '.';
+
+    const int unnamed = RetryOnInterrupt(
+        [&] { return ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions); });
+    if (unnamed >= 0) {
+        fd_.Reset(unnamed);
+        return 0;
+    }
+    if (!UnnamedNotOffered(errno))
+        return errno;
+
     int err = EEXIST;
     for (unsigned attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        std::string name = prefix + RandomSuffix(attempt);
+        std::string name = prefix_ + RandomSuffix(attempt);
         const int fd = RetryOnInterrupt([&] {
             return ::openat(directoryFd, name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
@@ -70,7 +85,30 @@ int TemporaryFile::Create(int directoryFd, const std::string& targetName, mode_t
     return err;
 }
 
+int TemporaryFile::Name() {
+    // Through the process's own view of the descriptor, which needs /proc; without it,
+    // the descriptor itself, which the kernel allows only where it trusts the caller.
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd_.Get());
+    int err = EEXIST;
+    for (unsigned attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        std::string name = prefix_ + RandomSuffix(attempt);
+        if (::linkat(AT_FDCWD, byDescriptor.c_str(), directoryFd_, name.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT &&
+             ::linkat(fd_.Get(), "", directoryFd_, name.c_str(), AT_EMPTY_PATH) == 0)) {
+            name_ = std::move(name);
+            return 0;
+        }
+        err = errno;
+    }
+    return err;
+}
+
 int TemporaryFile::Commit(const std::string& targetName) {
+    if (name_.empty()) {
+        if (const int err = Name(); err != 0)
+            return err;
+    }
     if (::close(fd_.Release()) != 0)
         return errno;
     if (::renameat(directoryFd_, name_.c_str(), directoryFd_, targetName.c_str()) != 0)

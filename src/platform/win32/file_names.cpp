@@ -3,7 +3,8 @@
 namespace areaflag::platform {
 
 bool IsBadFileName(const std::string& name) {
-    return name.find_first_of(std::string("*?\0", 3)) != std::string::npos;
+    const std::size_t start = name.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+    return name.find_first_of(std::string("*?\0", 3), start) != std::string::npos;
 }
 
 std::string DirectoryPrefixOf(const std::string& name) {

@@ -5,7 +5,9 @@
 namespace areaflag::platform {
 
 // Names go to the file system as they stand; only "*", "?" and NUL are refused before
-// it sees them (a wildcard would name no one file, a NUL would cut the name short).
+// it sees them (a wildcard would name no one file, a NUL would cut the name short). The
+// "?" of a leading "\\?\", the prefix of a name the system is to take literally, is no
+// wildcard.
 bool IsBadFileName(const std::string& name);
 
 // The directory part of a name, with its closing separator ("C:\BBS\MWORK\" for

@@ -1,4 +1,4 @@
-// Files on Win32: CreateFileA in shared mode (deny none), one access mode per open; the
+// Files on Win32: CreateFileW in shared mode (deny none), one access mode per open; the
 // fall-back from read-write to write-only to read-only is the area store's. Reads and
 // writes are positioned through the offset of an OVERLAPPED on a synchronous handle.
 #include "platform/files.h"
@@ -8,6 +8,7 @@
 
 #include "platform/win32/file_names.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -82,8 +83,9 @@ FileOpen OpenFile(FileName& name, Access access) {
     }
     // A directory cannot be opened this way (that needs FILE_FLAG_BACKUP_SEMANTICS): the
     // system refuses it as access denied.
-    UniqueHandle handle(::CreateFileA(name.literalPath.c_str(), DesiredAccess(access), ShareAll,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle handle(::CreateFileW(SystemName(name.literalPath).c_str(), DesiredAccess(access),
+                                      ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
     if (!handle.IsOpen()) {
         result.refusal = LastRefusal();
         return result;
@@ -105,8 +107,8 @@ FileOpen OpenFile(const std::string& name, Access access) {
 Refusal CreateEmptyFile(const std::string& name) {
     if (IsBadFileName(name))
         return Refusal::BadFileName;
-    const UniqueHandle handle(::CreateFileA(name.c_str(), GENERIC_WRITE, ShareAll, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle handle(::CreateFileW(SystemName(name).c_str(), GENERIC_WRITE, ShareAll,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) {
         // Made by someone else in the meantime: it exists now, which is what was wanted.
         if (::GetLastError() == ERROR_FILE_EXISTS)

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -33,27 +34,40 @@ std::string TemporaryDirectoryFor(const std::string& target) {
     return directory;
 }
 
-// A new file beside the target, open for writing without sharing. The system picks its
-// name ("af", four hex digits, ".TMP") and creates it empty, skipping names that exist,
-// so copies running at the same time never share one.
+// A new file beside the target, open for writing without sharing, named "af", four hex
+// digits and ".TMP". It is created only where no file has its name, so copies running at
+// the same time never share one; the digits start from the clock and the process, and
+// go on past names that exist. (The system's own GetTempFileName takes no directory
+// longer than MAX_PATH less 14 characters.)
 TemporaryFile CreateTemporaryBeside(const std::string& target) {
+    static const char HexDigits[] = "0123456789ABCDEF";
     TemporaryFile temporary;
-    char name[MAX_PATH] = {};
-    if (::GetTempFileNameA(TemporaryDirectoryFor(target).c_str(), "af", 0, name) == 0) {
+    const std::string directory = TemporaryDirectoryFor(target);
+    const std::string separator =
+        directory.empty() || directory.back() == '\\' || directory.back() == '/' ? "" : "\\";
+    const DWORD start = ::GetTickCount() ^ (::GetCurrentProcessId() << 4);
+    for (DWORD attempt = 0; attempt < 0x10000; ++attempt) {
+        const DWORD number = (start + attempt) & 0xFFFF;
+        std::string name = directory + separator + "af";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            name += HexDigits[(number >> shift) & 0xF];
+        name += ".TMP";
+        temporary.handle.Reset(::CreateFileW(SystemName(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (temporary.handle.IsOpen()) {
+            temporary.name = std::move(name);
+            return temporary;
+        }
         const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+            continue;
         // A directory that is missing, or is a file, may come back as "not a directory";
         // creating a file in it is "path not found", and so is this.
         temporary.refusal =
             code == ERROR_DIRECTORY ? Refusal::PathNotFound : RefusalOfSystemError(code);
         return temporary;
     }
-    temporary.name = name;
-    temporary.handle.Reset(::CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!temporary.handle.IsOpen()) {
-        temporary.refusal = LastRefusal();
-        ::DeleteFileA(name);
-    }
+    temporary.refusal = RefusalOfSystemError(ERROR_FILE_EXISTS);
     return temporary;
 }
 
@@ -90,8 +104,8 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     if (IsBadFileName(target))
         return CopyOutcome{Refusal::BadFileName, target};
 
-    UniqueHandle from(::CreateFileA(source.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    UniqueHandle from(::CreateFileW(SystemName(source).c_str(), GENERIC_READ, ShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!from.IsOpen())
         return CopyOutcome{LastRefusal(), source};
     if (::GetFileType(from.Get()) != FILE_TYPE_DISK)
@@ -99,7 +113,7 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
 
     // A read-only target is kept as it is: the move over it would be refused in the end
     // anyway, and not every file system behind the API refuses it.
-    const DWORD targetAttributes = ::GetFileAttributesA(target.c_str());
+    const DWORD targetAttributes = ::GetFileAttributesW(SystemName(target).c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
         (targetAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         return CopyOutcome{Refusal::AccessDenied, target};
@@ -116,12 +130,12 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     if (!temporary.handle.Close() && outcome.refusal == Refusal::None)
         outcome = CopyOutcome{LastRefusal(), target};
     if (outcome.refusal == Refusal::None &&
-        !::MoveFileExA(temporary.name.c_str(), target.c_str(),
+        !::MoveFileExW(SystemName(temporary.name).c_str(), SystemName(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         outcome = CopyOutcome{LastRefusal(), target};
     }
     if (outcome.refusal != Refusal::None)
-        ::DeleteFileA(temporary.name.c_str());
+        ::DeleteFileW(SystemName(temporary.name).c_str());
     return outcome;
 }
 

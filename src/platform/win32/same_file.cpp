@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/win32/file_names.h"
+#include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -21,9 +22,9 @@ Identity IdentityOf(const std::string& name) {
     Identity identity;
     if (IsBadFileName(name))
         return identity;
-    const UniqueHandle file(
-        ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const UniqueHandle file(::CreateFileW(
+        SystemName(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.IsOpen())
         return identity;
     identity.found = ::GetFileInformationByHandle(file.Get(), &identity.info) != 0;

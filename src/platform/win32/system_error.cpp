@@ -12,6 +12,7 @@ Refusal RefusalOfSystemError(unsigned long code) {
         case ERROR_NO_MORE_FILES:
             return Refusal::FileNotFound;
         case ERROR_PATH_NOT_FOUND:
+        case ERROR_FILENAME_EXCED_RANGE:  // a name too long even for the long form
             return Refusal::PathNotFound;
         case ERROR_TOO_MANY_OPEN_FILES:
             return Refusal::TooManyOpenFiles;
