@@ -97,7 +97,7 @@ session() {
         fail "$name: status $status, would change '$would', changed '$changed'"
     fi
 }
-[ "$("$root/usr/bin/areaflag-list" --version)" = "areaflag-list $version" ] &&
+[ "$("$root/usr/bin/areaflag-list" --version | head -n 1)" = "areaflag-list $version" ] &&
     pass "areaflag-list --version from the scratch root" || fail "areaflag-list --version"
 session "$root/usr/bin" scratch-root
 

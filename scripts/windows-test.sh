@@ -403,9 +403,13 @@ for word in --help -h '-?' '/?' --version; do
         fail "$case_name: exit status $status"; fi
     if [ -s "$everyday_dir/help.err" ]; then fail "$case_name: standard error not empty"; fi
     if [ "$word" = --version ]; then
-        printf 'areaflag %s\r\n' "$version" >"$everyday_dir/version.expected"
-        expect_same "$case_name" "prints areaflag $version" "$everyday_dir/help.out" \
-            "$everyday_dir/version.expected"
+        printf 'areaflag %s\r\nCopyright (c) 2026 the areaflag authors.\r\n' "$version" \
+            >"$everyday_dir/version.expected"
+        expect_same "$case_name" "prints areaflag $version and the copyright" \
+            <(head -n 2 "$everyday_dir/help.out") "$everyday_dir/version.expected"
+        if tail -n 1 "$everyday_dir/help.out" | grep -qa '^There is NO WARRANTY.*'$'\r''$'; then
+            pass "$case_name: the licence in CR LF lines"
+        else fail "$case_name: no licence"; cat -A "$everyday_dir/help.out"; fi
     elif [ "$word" = --help ]; then
         cp "$everyday_dir/help.out" "$everyday_dir/usage.out"
         if head -n 1 "$everyday_dir/usage.out" | grep -qa '^Usage: areaflag CONFIG-FILE'$'\r''$' &&
@@ -511,7 +515,9 @@ else fail "cmd keep: no FIRST.001"; fi
 cmd_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root_dir/build-win/CMakeCache.txt")
 run_cmd version "$drive_c" --version
 expect_status "cmd --version" 0
-expect_cmd_output version "areaflag-cmd $cmd_version"$'\r\n'
+if head -n 2 "$cmd_dir/version.out" | cmp -s - <(printf 'areaflag-cmd %s\r\nCopyright (c) 2026 the areaflag authors.\r\n' "$cmd_version"); then
+    pass "cmd --version: the version and the copyright"
+else fail "cmd --version: not the version"; cat -A "$cmd_dir/version.out"; fi
 run_cmd help "$drive_c" --help
 expect_status "cmd --help" 0
 if head -n 1 "$cmd_dir/help.out" | grep -qa '^Usage: areaflag-cmd /C COPY .*'$'\r''$' &&

@@ -1,6 +1,7 @@
 #include "driver/usage.h"
 
 #include "platform/standard_output.h"
+#include "text/version_text.h"
 
 namespace areaflag {
 
@@ -39,17 +40,13 @@ std::vector<Text> UsageLines() {
     };
 }
 
-Text VersionLine() {
-    return "areaflag " AREAFLAG_VERSION;
-}
-
 bool AnswerHelpRequest(const Text& commandTail) {
     switch (HelpRequestOf(commandTail)) {
         case HelpRequest::Usage:
             platform::WriteOutputLines(UsageLines());
             return true;
         case HelpRequest::Version:
-            platform::WriteOutputLines({VersionLine()});
+            platform::WriteOutputLines(VersionLines("areaflag"));
             return true;
         case HelpRequest::None:
             break;

@@ -15,9 +15,8 @@ enum class HelpRequest { None, Usage, Version };
 // "-" ("./--help" reaches a file of that name).
 HelpRequest HelpRequestOf(const Text& commandTail);
 
-// The usage and the version line, each line without its line end.
+// The usage, each line without its line end.
 std::vector<Text> UsageLines();
-Text VersionLine();
 
 // Prints the usage or the version on standard output when the tail asks for one, and
 // says whether it did. Nothing else is touched: no screen, no break keys, no file.

@@ -130,7 +130,12 @@ TEST_F(AreaflagCmdTest, HelpAndVersionAnswerOnStandardOutput) {
     }
     const CmdResult version = Cmd({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "areaflag-cmd " AREAFLAG_VERSION "\n");
+    EXPECT_EQ(version.out.rfind("areaflag-cmd " AREAFLAG_VERSION "\n"
+                                "Copyright (c) 2026 the areaflag authors.\n"
+                                "License MIT: ",
+                                0),
+              0u)
+        << version.out;
 
     // Only the whole tail counts: anything more, less or else is no question.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -1,5 +1,7 @@
 #include "usage.h"
 
+#include "text/version_text.h"
+
 namespace areaflag::cmd {
 
 HelpRequest HelpRequestOf(const std::string& commandTail) {
@@ -46,7 +48,10 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return "areaflag-cmd " AREAFLAG_VERSION "\n";
+    std::string text;
+    for (const std::string& line : VersionLines("areaflag-cmd"))
+        text += line + "\n";
+    return text;
 }
 
 }  // namespace areaflag::cmd

@@ -12,7 +12,7 @@ enum class HelpRequest { None, Usage, Version };
 // Anything else, "/C" and its command line included, is run as before.
 HelpRequest HelpRequestOf(const std::string& commandTail);
 
-// The usage, whole lines ended by "\n", and the version line.
+// The usage and the version, whole lines ended by "\n".
 std::string UsageText();
 std::string VersionText();
 

@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "messages.h"
 #include "modes.h"
+#include "text/version_text.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ int Run(int argc, char** argv) {
                 std::fputs(Usage, stdout);
                 return ExitGood;
             case Mode::Version:
-                std::printf("areaflag-list %s\n", AREAFLAG_VERSION);
+                for (const std::string& line : areaflag::VersionLines("areaflag-list"))
+                    std::printf("%s\n", line.c_str());
                 return ExitGood;
             case Mode::List:
                 return ListAreas(args);
