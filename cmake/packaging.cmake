@@ -28,14 +28,29 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The library dependencies as dpkg-shlibdeps finds them in the programs.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # CPack puts the summary above this and indents every line.
+  # CPack puts the summary above this and indents every line by one blank: each line
+  # stays within 80 columns so.
   set(CPACK_PACKAGE_DESCRIPTION
-    "areaflag reads a four-line configuration, checks the range of areas against the
-records of MWORK/FAREA.DAT, backs the file up to FAREA.001 through the command
-interpreter named by COMSPEC, and changes bit 4 of the Flags byte of every record
-in the range. areaflag-cmd is the small interpreter that makes the backup on
-Linux; areaflag-list shows the records, rehearses a run and compares two data
-files, reading only.")
+    "areaflag reads a four-line configuration, checks the range of areas
+against the records of MWORK/FAREA.DAT, backs the file up to FAREA.001
+through the command interpreter named by COMSPEC, and changes bit 4 of
+the Flags byte of every record in the range. areaflag-cmd is the small
+interpreter that makes the backup on Linux; areaflag-list shows the
+records, rehearses a run and compares two data files, reading only.")
+
+  include(${CMAKE_CURRENT_LIST_DIR}/dpkg_build_flags.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake)
+
+  # CPack's strip (CPACK_STRIP_FILES) keeps the .comment section, the compilers' names;
+  # the installed programs lose it too. This runs after every program is installed.
+  foreach(program areaflag areaflag-cmd areaflag-list)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:${program}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
 endif()
 
 include(CPack)
