@@ -1,7 +1,8 @@
-# The files a .deb keeps in /usr/share/doc/areaflag: the copyright in the machine-readable
-# form, the package's changelog (changelog.Debian.gz, the form dpkg-parsechangelog
-# reads) and the project's own CHANGELOG.md (changelog.gz), both compressed with
-# gzip -9n like the manual pages.
+# The files that only the .deb holds, made at build time and put into its staging tree
+# by packaging/deb_staging.cmake.in: in /usr/share/doc/areaflag the copyright in the
+# machine-readable form, the package's changelog (changelog.Debian.gz, the form
+# dpkg-parsechangelog reads) and the project's own CHANGELOG.md (changelog.gz), both
+# compressed with gzip -9n like the manual pages; and lintian's overrides.
 
 # The release date of the package's changelog entry, in the form that changelog takes.
 set(AREAFLAG_RELEASE_DATE "Tue, 22 Dec 2026 00:00:00 +0000")
@@ -51,9 +52,9 @@ add_custom_command(OUTPUT ${doc_dir}/changelog.Debian.gz ${doc_dir}/changelog.gz
   VERBATIM
   COMMENT "Compressing the changelogs")
 add_custom_target(debian_docs ALL DEPENDS ${doc_dir}/changelog.Debian.gz ${doc_dir}/changelog.gz)
-install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.Debian.gz ${doc_dir}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# What lintian is told about the package itself (see the file's comment).
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME areaflag)
+set(AREAFLAG_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
+set(AREAFLAG_DEB_DOC_DIR ${doc_dir})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/deb_staging.cmake.in
+  ${CMAKE_BINARY_DIR}/deb_staging.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/deb_staging.cmake)

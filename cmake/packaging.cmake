@@ -40,17 +40,6 @@ records, rehearses a run and compares two data files, reading only.")
 
   include(${CMAKE_CURRENT_LIST_DIR}/dpkg_build_flags.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake)
-
-  # CPack's strip (CPACK_STRIP_FILES) keeps the .comment section, the compilers' names;
-  # the installed programs lose it too. This runs after every program is installed.
-  foreach(program areaflag areaflag-cmd areaflag-list)
-    install(CODE "
-      if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:${program}>\"
-          COMMAND_ERROR_IS_FATAL ANY)
-      endif()")
-  endforeach()
 endif()
 
 include(CPack)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the .deb in build-package, with the distribution's hardening flags, and checks
-# it: lintian --pedantic finds no error or warning, the files it holds, its control
+# it: lintian --pedantic finds no error or warning nor a hardening hint, the files it holds, its control
 # fields, stripped programs, manual pages that format cleanly, and the programs run
 # from a scratch root that the package is unpacked into. Run as root with apt-get at
 # hand, it also installs the package on this machine with apt-get (which resolves its
@@ -56,10 +56,10 @@ else
 fi
 
 # --- lintian ----------------------------------------------------------------------------
-# No error and no warning; and none of the hints that the programs lack a hardening
-# feature or keep a section they need not.
+# No error and no warning; and none of the hints (shown with --display-info) that the
+# programs lack a hardening feature or keep a section they need not.
 status=0
-lintian --pedantic "$deb" >"$work/lintian" 2>"$work/lintian.err" || status=$?
+lintian --display-info --pedantic "$deb" >"$work/lintian" 2>"$work/lintian.err" || status=$?
 sed 's/^/      /' "$work/lintian"
 # lintian's exit status is 1 when it reports an error; 2 and above is its own failure.
 if [ "$status" -gt 1 ] || grep -v 'root privileges' "$work/lintian.err" | grep -q .; then
@@ -69,6 +69,11 @@ else pass "lintian --pedantic: no error, no warning"; fi
 if grep -qE '^[A-Z]: .*(hardening-no-|binary-has-unneeded-section)' "$work/lintian"; then
     fail "lintian: a program lacks hardening or keeps an unneeded section (above)"
 else pass "lintian: hardened programs without unneeded sections"; fi
+# lintian is told that areaflag's calls give fortification nothing to check; that it was
+# compiled for it all the same is seen in its build's flags.
+if grep -q -- '-D_FORTIFY_SOURCE=' build-package/CMakeFiles/areaflag.dir/flags.make; then
+    pass "areaflag compiled with _FORTIFY_SOURCE"
+else fail "areaflag compiled without _FORTIFY_SOURCE"; fi
 
 # --- the control fields -------------------------------------------------------------
 field() { dpkg-deb --field "$deb" "$1"; }
