@@ -512,6 +512,18 @@ kept=$(find "$mwork" -maxdepth 1 -iname first.001 | head -n 1)
 if [ -n "$kept" ]; then expect_same "cmd keep" "FIRST.001 is the backup" "$kept" "$mwork/FAREA.001"
 else fail "cmd keep: no FIRST.001"; fi
 
+# The same backup by quoted full names, from a batch file through Wine's cmd.exe: the C
+# runtime hands the names over without their quotes, and each comes back whole.
+printf '@C:\\areaflag-cmd.exe /C COPY "C:\\CMD BBS\\MWORK\\FAREA.001" "C:\\CMD BBS\\MWORK\\QUOTED.001"\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+    >"$drive_c/quoted.bat"
+(cd "$drive_c" && wine_run wine cmd /c 'C:\quoted.bat' \
+    </dev/null >"$cmd_dir/quoted.out" 2>"$cmd_dir/quoted.err") && status=0 || status=$?
+expect_status "cmd quoted" 0
+expect_cmd_output quoted $'        1 file(s) copied\r\n'
+quoted=$(find "$mwork" -maxdepth 1 -iname quoted.001 | head -n 1)
+if [ -n "$quoted" ]; then expect_same "cmd quoted" "QUOTED.001 is the backup" "$quoted" "$mwork/FAREA.001"
+else fail "cmd quoted: no QUOTED.001 (MWORK holds $(mwork_names "$mwork"))"; fi
+
 cmd_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root_dir/build-win/CMakeCache.txt")
 run_cmd version "$drive_c" --version
 expect_status "cmd --version" 0
