@@ -344,7 +344,7 @@ if [ -n "$zip" ]; then
     cmake -E tar tf "$zip" | sort >"$work/list-zip"
     echo "      $(basename "$zip"):"
     sed 's/^/        /' "$work/list-zip"
-    for entry in bin/areaflag.exe bin/areaflag-cmd.exe bin/areaflag-list.exe README.txt; do
+    for entry in bin/areaflag.exe bin/areaflag-cmd.exe bin/areaflag-list.exe README.txt LICENSE.txt; do
         grep -qE "^[^/]+/$entry\$" "$work/list-zip" && pass "zip holds $entry" || fail "zip lacks $entry"
     done
     mkdir -p "$work/list-unzipped"
@@ -355,6 +355,12 @@ if [ -n "$zip" ]; then
         [ -z "$dlls" ] && pass "zip: $(basename "$exe") needs only system DLLs" ||
             fail "zip: $(basename "$exe") needs $dlls"
     done
+    # The messages and failure numbers, as the README's table has them.
+    if grep -qa '^When something goes wrong'$'\r''$' "$work"/list-unzipped/*/README.txt &&
+        grep -qa '^Error 75'$'\r''$' "$work"/list-unzipped/*/README.txt &&
+        grep -qa '^Invalid configuration file - Line 2!'$'\r''$' "$work"/list-unzipped/*/README.txt; then
+        pass "zip: README.txt explains the messages and failure numbers"
+    else fail "zip: README.txt lacks the table of messages and failure numbers"; fi
     grep -q $'\r$' "$work"/list-unzipped/*/README.txt && pass "zip: README.txt has CR LF line ends" ||
         fail "zip: README.txt without CR LF"
 else
@@ -413,13 +419,39 @@ for word in --help -h '-?' '/?' --version; do
     elif [ "$word" = --help ]; then
         cp "$everyday_dir/help.out" "$everyday_dir/usage.out"
         if head -n 1 "$everyday_dir/usage.out" | grep -qa '^Usage: areaflag CONFIG-FILE'$'\r''$' &&
-            tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See areaflag(1).'$'\r''$'; then
+            tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See README.txt.'$'\r''$'; then
             pass "$case_name: usage in CR LF lines"
         else fail "$case_name: not the usage"; cat -A "$everyday_dir/usage.out" | head -5; fi
     elif [ -s "$everyday_dir/help.out" ]; then
         expect_same "$case_name" "the same usage as --help" "$everyday_dir/help.out" \
             "$everyday_dir/usage.out"
     else fail "$case_name: no usage"; fi
+done
+
+# The same words from a batch file, where cmd.exe leaves the blank before "|" and ">" in
+# the program's command tail: each program answers all the same, with exit status 0.
+printf 'areaflag %s\r\n' "$version" >"$everyday_dir/version-line.expected"
+for form in 'areaflag.exe /? > C:\HELP.TXT|HELP.TXT|usage' \
+    'areaflag.exe --version > C:\V.TXT|V.TXT|version' \
+    'areaflag.exe /? | more > C:\PIPED.TXT|PIPED.TXT|usage' \
+    'areaflag-cmd.exe /? > C:\CMDHELP.TXT|CMDHELP.TXT|Usage: areaflag-cmd' \
+    'areaflag-list.exe /? > C:\LISTHELP.TXT|LISTHELP.TXT|Usage: areaflag-list'; do
+    IFS='|' read -r command file expected <<<"$form"
+    case_name="batch: $command"
+    rm -f "$drive_c/$file"
+    printf '@C:\\%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$command" >"$drive_c/asking.bat"
+    (cd "$drive_c" && wine_run wine cmd /c 'C:\asking.bat' \
+        </dev/null >"$everyday_dir/asking.out" 2>"$everyday_dir/asking.err") && status=0 || status=$?
+    if [ "$status" -eq 0 ]; then pass "$case_name: exit status 0"; else
+        fail "$case_name: exit status $status"; cat -A "$everyday_dir/asking.err" | head -5; fi
+    case $expected in
+        usage) expect_same "$case_name" "the usage" "$drive_c/$file" "$everyday_dir/usage.out" ;;
+        version) expect_same "$case_name" "the version line first" <(head -n 1 "$drive_c/$file") \
+            "$everyday_dir/version-line.expected" ;;
+        *) if head -n 1 "$drive_c/$file" 2>/dev/null | grep -qa "^$expected"; then
+            pass "$case_name: the usage"
+        else fail "$case_name: not the usage"; fi ;;
+    esac
 done
 
 # Base paths that cmd.exe would split, run, redirect or expand: backed up by the program

@@ -1,18 +1,10 @@
 #include "driver/usage.h"
 
 #include "platform/standard_output.h"
+#include "text/help_words.h"
 #include "text/version_text.h"
 
 namespace areaflag {
-
-HelpRequest HelpRequestOf(const Text& commandTail) {
-    const Text words = TrimLeadingSpaces(commandTail);
-    for (const char* word : {"--help", "-h", "-?", "/?"}) {
-        if (words == word)
-            return HelpRequest::Usage;
-    }
-    return words == "--version" ? HelpRequest::Version : HelpRequest::None;
-}
 
 std::vector<Text> UsageLines() {
     return {
@@ -36,7 +28,7 @@ std::vector<Text> UsageLines() {
         "Exit status: 0 after a complete run, 1 after one of the program's own messages,",
         "and the failure number after a report \"Error <n> at pgm-ctr: <location>\".",
         "",
-        "See areaflag(1).",
+        "See " AREAFLAG_USAGE_GUIDE ".",
     };
 }
 

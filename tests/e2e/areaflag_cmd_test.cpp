@@ -178,7 +178,7 @@ TEST_F(AreaflagCmdTest, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(usage.out.rfind("Usage: areaflag-cmd /C COPY ", 0), 0u) << usage.out;
     EXPECT_NE(usage.out.find("AREAFLAG_DRIVE_<letter>"), std::string::npos) << usage.out;
     EXPECT_NE(usage.out.find("See areaflag-cmd(1).\n"), std::string::npos) << usage.out;
-    for (const char* word : {"-h", "-?", "/?"}) {
+    for (const char* word : {"-h", "-?", "/?", "/? "}) {
         const CmdResult same = Cmd({word});
         EXPECT_EQ(same.status, 0) << word;
         EXPECT_EQ(same.out, usage.out) << word;

@@ -141,7 +141,7 @@ TEST_F(BadInputTest, HelpAndVersion) {
                             0),
               0u)
         << run.out;
-    for (const char* help : {"--help", "-h"}) {
+    for (const char* help : {"--help", "-h", "-?", "/?", "/? "}) {
         run = Tool({help, "--bogus"});
         EXPECT_EQ(run.exit.status, 0) << help;
         EXPECT_EQ(run.out.rfind("Usage: areaflag-list [--csv] FILE [FIRST [LAST]]\n", 0), 0u);

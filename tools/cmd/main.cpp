@@ -8,6 +8,7 @@
 #include "copy_command.h"
 #include "platform/process.h"
 #include "platform/standard_output.h"
+#include "text/help_words.h"
 #include "usage.h"
 
 namespace {
@@ -41,14 +42,14 @@ int main(int argc, char** argv) {
             tail += ' ';
         tail += argv[i];
     }
-    switch (areaflag::cmd::HelpRequestOf(tail)) {
-        case areaflag::cmd::HelpRequest::Usage:
+    switch (areaflag::HelpRequestOf(tail)) {
+        case areaflag::HelpRequest::Usage:
             WriteAll(areaflag::cmd::UsageText());
             return 0;
-        case areaflag::cmd::HelpRequest::Version:
+        case areaflag::HelpRequest::Version:
             WriteAll(areaflag::cmd::VersionText());
             return 0;
-        case areaflag::cmd::HelpRequest::None:
+        case areaflag::HelpRequest::None:
             break;
     }
     const std::string flag = argc > 1 ? argv[1] : "";

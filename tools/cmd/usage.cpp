@@ -4,14 +4,6 @@
 
 namespace areaflag::cmd {
 
-HelpRequest HelpRequestOf(const std::string& commandTail) {
-    for (const char* word : {"--help", "-h", "-?", "/?"}) {
-        if (commandTail == word)
-            return HelpRequest::Usage;
-    }
-    return commandTail == "--version" ? HelpRequest::Version : HelpRequest::None;
-}
-
 namespace {
 
 // What the program is for, and how it takes names, on the system it was built for.

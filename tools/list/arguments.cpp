@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "messages.h"
+#include "text/help_words.h"
 
 namespace areaflag::list {
 
@@ -38,16 +39,17 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
     std::vector<std::string> operands;
     bool optionsEnded = false;
     for (const std::string& word : words) {
-        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+        const HelpRequest request = optionsEnded ? HelpRequest::None : HelpRequestOf(word);
+        if (request == HelpRequest::Usage) {
+            args.mode = Mode::Help;
+            return parsed;
+        } else if (request == HelpRequest::Version) {
+            args.mode = Mode::Version;
+            return parsed;
+        } else if (optionsEnded || word.size() < 2 || word[0] != '-') {
             operands.push_back(word);
         } else if (word == "--") {
             optionsEnded = true;
-        } else if (word == "--help" || word == "-h") {
-            args.mode = Mode::Help;
-            return parsed;
-        } else if (word == "--version") {
-            args.mode = Mode::Version;
-            return parsed;
         } else if (word == "--csv") {
             args.csv = true;
         } else if (word == "--config") {

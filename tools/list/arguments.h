@@ -24,6 +24,7 @@ struct ParsedArguments {
 };
 
 // Options may stand anywhere; "--" ends them, so that a file name may start with "-".
+// A help word ("--help", "-h", "-?", "/?") or "--version" before it asks for that alone.
 ParsedArguments ParseArguments(const std::vector<std::string>& words);
 
 }  // namespace areaflag::list

@@ -27,7 +27,7 @@ const char Usage[] =
     "  --compare OLD NEW    the areas whose bit 4 differs, and whether any other byte\n"
     "                       differs (exit 0: bit 4 only, 1: other bytes too)\n"
     "  --csv                comma-separated values with one header row\n"
-    "  --help, --version\n"
+    "  --help, -h, -?, /?, --version\n"
     "\n"
     "Names may be DOS names (C:\\BBS\\MWORK\\FAREA.DAT, letters in any case) or host paths.\n"
     "Exit status 2: a usage error or a file that cannot be read.\n";
