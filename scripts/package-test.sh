@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the .deb in build-package, with the distribution's hardening flags, and checks
-# it: lintian --pedantic finds no error or warning nor a hardening hint, the files it holds, its control
-# fields, stripped programs, manual pages that format cleanly, and the programs run
-# from a scratch root that the package is unpacked into. Run as root with apt-get at
-# hand, it also installs the package on this machine with apt-get (which resolves its
-# dependencies), runs the installed programs through a whole run, and removes the
-# package again unless it was installed before.
+# it: lintian --pedantic finds no error or warning nor a hardening hint, the files it
+# holds, its control fields, stripped programs, manual pages that format cleanly, and
+# the programs run from a scratch root that the package is unpacked into. Run as root
+# with apt-get at hand, it also installs the package on this machine with apt-get (which
+# resolves its dependencies), runs the installed programs through a whole run, verifies
+# the example systemd units against them, and removes the package again unless it was
+# installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -141,6 +142,13 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
             fail "dpkg -L areaflag does not list: $missing"
         fi
         session /usr/bin installed
+        # The example units name the package's paths and its manual page.
+        if command -v systemd-analyze >/dev/null; then
+            if problems=$(systemd-analyze verify examples/areaflag.service examples/areaflag.timer 2>&1) &&
+                [ -z "$problems" ]; then
+                pass "systemd-analyze verify: examples/areaflag.service and .timer"
+            else fail "systemd-analyze verify: $problems"; fi
+        else echo "skip: no systemd-analyze to verify the example units"; fi
         if command -v man >/dev/null; then
             man -w areaflag-list >/dev/null 2>&1 && pass "man finds areaflag-list(1)" ||
                 fail "man does not find areaflag-list(1)"

@@ -430,14 +430,13 @@ done
 
 # The same words from a batch file, where cmd.exe leaves the blank before "|" and ">" in
 # the program's command tail: each program answers all the same, with exit status 0.
+#   ask_from_batch COMMAND FILE EXPECTED: COMMAND (a program in C:\ and its redirection)
+#   writes FILE in C:\, which holds the usage (EXPECTED "usage"), begins with the
+#   version line ("version") or begins with EXPECTED.
 printf 'areaflag %s\r\n' "$version" >"$everyday_dir/version-line.expected"
-for form in 'areaflag.exe /? > C:\HELP.TXT|HELP.TXT|usage' \
-    'areaflag.exe --version > C:\V.TXT|V.TXT|version' \
-    'areaflag.exe /? | more > C:\PIPED.TXT|PIPED.TXT|usage' \
-    'areaflag-cmd.exe /? > C:\CMDHELP.TXT|CMDHELP.TXT|Usage: areaflag-cmd' \
-    'areaflag-list.exe /? > C:\LISTHELP.TXT|LISTHELP.TXT|Usage: areaflag-list'; do
-    IFS='|' read -r command file expected <<<"$form"
-    case_name="batch: $command"
+ask_from_batch() {
+    local command=$1 file=$2 expected=$3
+    local case_name="batch: $command"
     rm -f "$drive_c/$file"
     printf '@C:\\%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$command" >"$drive_c/asking.bat"
     (cd "$drive_c" && wine_run wine cmd /c 'C:\asking.bat' \
@@ -452,7 +451,11 @@ for form in 'areaflag.exe /? > C:\HELP.TXT|HELP.TXT|usage' \
             pass "$case_name: the usage"
         else fail "$case_name: not the usage"; fi ;;
     esac
-done
+}
+ask_from_batch 'areaflag.exe /? > C:\HELP.TXT' HELP.TXT usage
+ask_from_batch 'areaflag.exe --version > C:\V.TXT' V.TXT version
+ask_from_batch 'areaflag.exe /? | more > C:\PIPED.TXT' PIPED.TXT usage
+ask_from_batch 'areaflag-list.exe /? > C:\LISTHELP.TXT' LISTHELP.TXT 'Usage: areaflag-list'
 
 # Base paths that cmd.exe would split, run, redirect or expand: backed up by the program
 # itself and processed, and nothing of them is run. Each board's configuration is copied
@@ -555,6 +558,8 @@ expect_cmd_output quoted $'        1 file(s) copied\r\n'
 quoted=$(find "$mwork" -maxdepth 1 -iname quoted.001 | head -n 1)
 if [ -n "$quoted" ]; then expect_same "cmd quoted" "QUOTED.001 is the backup" "$quoted" "$mwork/FAREA.001"
 else fail "cmd quoted: no QUOTED.001 (MWORK holds $(mwork_names "$mwork"))"; fi
+
+ask_from_batch 'areaflag-cmd.exe /? > C:\CMDHELP.TXT' CMDHELP.TXT 'Usage: areaflag-cmd'
 
 cmd_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root_dir/build-win/CMakeCache.txt")
 run_cmd version "$drive_c" --version
