@@ -36,6 +36,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
     Arguments& args = parsed.arguments;
     bool config = false;
     bool compare = false;
+    bool show = false;
     std::vector<std::string> operands;
     bool optionsEnded = false;
     for (const std::string& word : words) {
@@ -56,12 +57,14 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
             config = true;
         } else if (word == "--compare") {
             compare = true;
+        } else if (word == "--show") {
+            show = true;
         } else {
             return Error("unknown option '" + Shown(word) + "'");
         }
     }
-    if (config && compare)
-        return Error("--config and --compare cannot be used together");
+    if (int(config) + int(compare) + int(show) > 1)
+        return Error("--config, --compare and --show cannot be used together");
 
     if (config) {
         if (operands.size() != 1)
@@ -76,6 +79,16 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
         args.mode = Mode::Compare;
         args.file = operands[0];
         args.newFile = operands[1];
+        return parsed;
+    }
+    if (show) {
+        if (operands.size() != 2)
+            return Error("--show takes an area number and a data file, N FILE");
+        if (!ParseAreaNumber(operands[0], args.first))
+            return Error("N must be an area number from 1 to 32767, not '" + Shown(operands[0]) +
+                         "'");
+        args.mode = Mode::Show;
+        args.file = operands[1];
         return parsed;
     }
     if (operands.empty())

@@ -16,6 +16,7 @@ const char Usage[] =
     "Usage: areaflag-list [--csv] FILE [FIRST [LAST]]\n"
     "       areaflag-list [--csv] --config RUN.CFG\n"
     "       areaflag-list [--csv] --compare OLD NEW\n"
+    "       areaflag-list [--csv] --show N FILE\n"
     "\n"
     "Shows area records of an area data file (MWORK\\FAREA.DAT) and changes nothing.\n"
     "\n"
@@ -26,6 +27,8 @@ const char Usage[] =
     "                       after the run, and how many areas would change\n"
     "  --compare OLD NEW    the areas whose bit 4 differs, and whether any other byte\n"
     "                       differs (exit 0: bit 4 only, 1: other bytes too)\n"
+    "  --show N FILE        every field of area N by its name, one a line: the texts,\n"
+    "                       Word1 to Word4 in decimal, and bits 0 to 4 of Flags\n"
     "  --csv                comma-separated values with one header row\n"
     "  --help, -h, -?, /?, --version\n"
     "\n"
@@ -64,6 +67,8 @@ int Run(int argc, char** argv) {
                 return RehearseRun(args);
             case Mode::Compare:
                 return CompareFiles(args);
+            case Mode::Show:
+                return ShowArea(args);
         }
     } catch (const std::bad_alloc&) {
         std::fputs("areaflag-list: out of memory\n", stderr);
