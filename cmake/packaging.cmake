@@ -15,10 +15,19 @@ set(CPACK_SOURCE_IGNORE_FILES "/build.*/;/\\\\.git/")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME areaflag-${PROJECT_VERSION}-windows-x86_64)
+  # README.txt carries the README's table of messages and failure numbers.
+  include(${CMAKE_CURRENT_LIST_DIR}/trouble_text.cmake)
+  areaflag_trouble_text(${PROJECT_SOURCE_DIR}/README.md AREAFLAG_TROUBLE_TEXT)
+  # configure_file gives the template's own lines CR LF, not those of a value put in.
+  string(REGEX REPLACE "\n$" "" AREAFLAG_TROUBLE_TEXT "${AREAFLAG_TROUBLE_TEXT}")
+  string(REPLACE "\n" "\r\n" AREAFLAG_TROUBLE_TEXT "${AREAFLAG_TROUBLE_TEXT}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
   # Line ends for Notepad.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-readme.txt.in
     ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE WIN32)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt
+    @ONLY NEWLINE_STYLE WIN32)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -28,14 +37,18 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The library dependencies as dpkg-shlibdeps finds them in the programs.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # CPack puts the summary above this and indents every line.
+  # CPack puts the summary above this and indents every line by one blank: each line
+  # stays within 80 columns so.
   set(CPACK_PACKAGE_DESCRIPTION
-    "areaflag reads a four-line configuration, checks the range of areas against the
-records of MWORK/FAREA.DAT, backs the file up to FAREA.001 through the command
-interpreter named by COMSPEC, and changes bit 4 of the Flags byte of every record
-in the range. areaflag-cmd is the small interpreter that makes the backup on
-Linux; areaflag-list shows the records, rehearses a run and compares two data
-files, reading only.")
+    "areaflag reads a four-line configuration, checks the range of areas
+against the records of MWORK/FAREA.DAT, backs the file up to FAREA.001
+through the command interpreter named by COMSPEC, and changes bit 4 of
+the Flags byte of every record in the range. areaflag-cmd is the small
+interpreter that makes the backup on Linux; areaflag-list shows the
+records, rehearses a run and compares two data files, reading only.")
+
+  include(${CMAKE_CURRENT_LIST_DIR}/dpkg_build_flags.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake)
 endif()
 
 include(CPack)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the .deb in build-package and checks it: the files it holds, its control
-# fields, stripped programs, manual pages that format cleanly, and the programs run
-# from a scratch root that the package is unpacked into. Run as root with apt-get at
-# hand, it also installs the package on this machine with apt-get (which resolves its
-# dependencies), runs the installed programs through a whole run, and removes the
-# package again unless it was installed before.
+# Builds the .deb in build-package, with the distribution's hardening flags, and checks
+# it: lintian --pedantic finds no error or warning nor a hardening hint, the files it
+# holds, its control fields, stripped programs, manual pages that format cleanly, and
+# the programs run from a scratch root that the package is unpacked into. Run as root
+# with apt-get at hand, it also installs the package on this machine with apt-get (which
+# resolves its dependencies), runs the installed programs through a whole run, verifies
+# the example systemd units against them, and removes the package again unless it was
+# installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -14,7 +16,8 @@ version=$(sed -nE 's/^project\(areaflag VERSION ([0-9.]+) .*/\1/p' CMakeLists.tx
 [ -n "$version" ] || { echo "package-test: no version in CMakeLists.txt" >&2; exit 1; }
 arch=$(dpkg --print-architecture)
 
-cmake -S . -B build-package -DAREAFLAG_TESTS=OFF -DAREAFLAG_WERROR=ON >/dev/null
+cmake -S . -B build-package -DAREAFLAG_TESTS=OFF -DAREAFLAG_WERROR=ON \
+    -DAREAFLAG_DPKG_BUILDFLAGS=ON >/dev/null
 cmake --build build-package -j "$(nproc)" >/dev/null
 rm -rf build-package/packages
 (cd build-package && cpack -G DEB >/dev/null 2>&1)
@@ -39,13 +42,39 @@ cat >"$work/expected" <<'LIST'
 ./usr/bin/areaflag
 ./usr/bin/areaflag-cmd
 ./usr/bin/areaflag-list
+./usr/share/doc/areaflag/changelog.Debian.gz
+./usr/share/doc/areaflag/changelog.gz
+./usr/share/doc/areaflag/copyright
+./usr/share/lintian/overrides/areaflag
 ./usr/share/man/man1/areaflag-cmd.1.gz
 ./usr/share/man/man1/areaflag-list.1.gz
 ./usr/share/man/man1/areaflag.1.gz
 LIST
-if diff -u "$work/expected" "$work/files"; then pass "the three programs and their manual pages, nothing else"; else
+if diff -u "$work/expected" "$work/files"; then
+    pass "the three programs, their manual pages, copyright and changelogs, nothing else"
+else
     fail "the package's files differ from the list above"
 fi
+
+# --- lintian ----------------------------------------------------------------------------
+# No error and no warning; and none of the hints (shown with --display-info) that the
+# programs lack a hardening feature or keep a section they need not.
+status=0
+lintian --display-info --pedantic "$deb" >"$work/lintian" 2>"$work/lintian.err" || status=$?
+sed 's/^/      /' "$work/lintian"
+# lintian's exit status is 1 when it reports an error; 2 and above is its own failure.
+if [ "$status" -gt 1 ] || grep -v 'root privileges' "$work/lintian.err" | grep -q .; then
+    fail "lintian did not check the package (status $status): $(cat "$work/lintian.err")"
+elif grep -qE '^[EW]: ' "$work/lintian"; then fail "lintian reports errors or warnings (above)"
+else pass "lintian --pedantic: no error, no warning"; fi
+if grep -qE '^[A-Z]: .*(hardening-no-|binary-has-unneeded-section)' "$work/lintian"; then
+    fail "lintian: a program lacks hardening or keeps an unneeded section (above)"
+else pass "lintian: hardened programs without unneeded sections"; fi
+# lintian is told that areaflag's calls give fortification nothing to check; that it was
+# compiled for it all the same is seen in its build's flags.
+if grep -q -- '-D_FORTIFY_SOURCE=' build-package/CMakeFiles/areaflag.dir/flags.make; then
+    pass "areaflag compiled with _FORTIFY_SOURCE"
+else fail "areaflag compiled without _FORTIFY_SOURCE"; fi
 
 # --- the control fields -------------------------------------------------------------
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -97,7 +126,7 @@ session() {
         fail "$name: status $status, would change '$would', changed '$changed'"
     fi
 }
-[ "$("$root/usr/bin/areaflag-list" --version)" = "areaflag-list $version" ] &&
+[ "$("$root/usr/bin/areaflag-list" --version | head -n 1)" = "areaflag-list $version" ] &&
     pass "areaflag-list --version from the scratch root" || fail "areaflag-list --version"
 session "$root/usr/bin" scratch-root
 
@@ -113,6 +142,13 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
             fail "dpkg -L areaflag does not list: $missing"
         fi
         session /usr/bin installed
+        # The example units name the package's paths and its manual page.
+        if command -v systemd-analyze >/dev/null; then
+            if problems=$(systemd-analyze verify examples/areaflag.service examples/areaflag.timer 2>&1) &&
+                [ -z "$problems" ]; then
+                pass "systemd-analyze verify: examples/areaflag.service and .timer"
+            else fail "systemd-analyze verify: $problems"; fi
+        else echo "skip: no systemd-analyze to verify the example units"; fi
         if command -v man >/dev/null; then
             man -w areaflag-list >/dev/null 2>&1 && pass "man finds areaflag-list(1)" ||
                 fail "man does not find areaflag-list(1)"

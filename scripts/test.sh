@@ -3,17 +3,47 @@
 # areaflag with warnings as errors and runs the whole test suite on the normal build, on
 # a build with ASan and UBSan and on release builds with the flags a distribution uses
 # (g++ and clang), runs every fuzz target for a minute, and runs the Windows build under
-# Wine. Works in a fresh clone and in a used one, before or after scripts/demo.sh.
+# Wine, and builds and checks the .deb. Works in a fresh clone and in a used one, before
+# or after scripts/demo.sh. Its last line says how each leg went and how long it all
+# took, also when a leg fails (the script then stops there and exits non-zero); the
+# line above it counts the CTest tests of the builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
 jobs=$(nproc)
 
+# Each leg runs to its end or stops the script (set -e); the summary is printed on the
+# way out either way.
+started=$SECONDS
+results=()
+current_leg=
+tests_passed=0
+tests_failed=0
+summarize() {
+    local status=$?
+    [ -n "$current_leg" ] && results+=("$current_leg FAILED")
+    local elapsed=$((SECONDS - started)) joined
+    joined=$(IFS=,; echo "${results[*]}" | sed 's/,/, /g')
+    echo "$tests_passed passed, $tests_failed failed"
+    printf 'test.sh: %s in %dm%02ds\n' "${joined:-nothing run}" $((elapsed / 60)) $((elapsed % 60))
+    exit "$status"
+}
+trap summarize EXIT
+leg() {
+    current_leg=$1
+    shift
+    "$@"
+    results+=("$current_leg ok")
+    current_leg=
+}
+
+leg deps scripts/install-deps.sh test
+
 # Layout is clang-format's, everywhere.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+check_layout() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; }
+leg layout check_layout
 
 # The manual pages: clean for mandoc and groff, and no wider than 80 columns.
-scripts/lint-man.sh
+leg man scripts/lint-man.sh
 
 # Builds one directory and runs every test in it. Each directory is configured with
 # every option it depends on, so that whatever its cache holds (tests left off by
@@ -24,12 +54,23 @@ test_build() {
     shift
     cmake -S . -B "$dir" -DAREAFLAG_TESTS=ON -DAREAFLAG_WERROR=ON -DAREAFLAG_FUZZ=OFF "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+    local log=$dir/ctest-summary.log status=0
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" | tee "$log" ||
+        status=$?
+    # "100% tests passed, 0 tests failed out of 224"
+    local counts
+    counts=$(sed -nE 's/.* tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$log")
+    if [ -n "$counts" ]; then
+        set -- $counts
+        tests_failed=$((tests_failed + $1))
+        tests_passed=$((tests_passed + $2 - $1))
+    fi
+    [ "$status" -eq 0 ] || return "$status"
     scripts/skipped-tests.sh "$dir"
 }
 
-test_build build -DAREAFLAG_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-test_build build-sanitize -DAREAFLAG_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+leg build test_build build -DAREAFLAG_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+leg sanitize test_build build-sanitize -DAREAFLAG_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
 # Release builds with a distribution's hardening flags. g++ warns differently at -O2
 # (a distribution's level) and at -O3 (CMake's Release), so it builds both.
@@ -41,15 +82,15 @@ release_build() {
         -DCMAKE_C_FLAGS="$hardening" -DCMAKE_CXX_FLAGS="$hardening" \
         -DCMAKE_C_FLAGS_RELEASE="$level -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="$level -DNDEBUG"
 }
-release_build build-release-gcc gcc g++ -O2
-release_build build-release-gcc-O3 gcc g++ -O3
-release_build build-release-clang clang clang++ -O3
+leg release-gcc-O2 release_build build-release-gcc gcc g++ -O2
+leg release-gcc-O3 release_build build-release-gcc-O3 gcc g++ -O3
+leg release-clang-O3 release_build build-release-clang clang clang++ -O3
 
 # A short run of every fuzz target (clang, libFuzzer with ASan and UBSan).
-scripts/fuzz.sh 60
+leg fuzz scripts/fuzz.sh 60
 
 # The Windows build, cross-compiled and run under Wine with cmd.exe making the backup.
-scripts/windows-test.sh
+leg windows scripts/windows-test.sh
 
-# The .deb: built, its files and fields checked, and installed.
-scripts/package-test.sh
+# The .deb: built, checked by lintian, its files and fields checked, and installed.
+leg package scripts/package-test.sh

@@ -344,7 +344,7 @@ if [ -n "$zip" ]; then
     cmake -E tar tf "$zip" | sort >"$work/list-zip"
     echo "      $(basename "$zip"):"
     sed 's/^/        /' "$work/list-zip"
-    for entry in bin/areaflag.exe bin/areaflag-cmd.exe bin/areaflag-list.exe README.txt; do
+    for entry in bin/areaflag.exe bin/areaflag-cmd.exe bin/areaflag-list.exe README.txt LICENSE.txt; do
         grep -qE "^[^/]+/$entry\$" "$work/list-zip" && pass "zip holds $entry" || fail "zip lacks $entry"
     done
     mkdir -p "$work/list-unzipped"
@@ -355,6 +355,12 @@ if [ -n "$zip" ]; then
         [ -z "$dlls" ] && pass "zip: $(basename "$exe") needs only system DLLs" ||
             fail "zip: $(basename "$exe") needs $dlls"
     done
+    # The messages and failure numbers, as the README's table has them.
+    if grep -qa '^When something goes wrong'$'\r''$' "$work"/list-unzipped/*/README.txt &&
+        grep -qa '^Error 75'$'\r''$' "$work"/list-unzipped/*/README.txt &&
+        grep -qa '^Invalid configuration file - Line 2!'$'\r''$' "$work"/list-unzipped/*/README.txt; then
+        pass "zip: README.txt explains the messages and failure numbers"
+    else fail "zip: README.txt lacks the table of messages and failure numbers"; fi
     grep -q $'\r$' "$work"/list-unzipped/*/README.txt && pass "zip: README.txt has CR LF line ends" ||
         fail "zip: README.txt without CR LF"
 else
@@ -403,13 +409,17 @@ for word in --help -h '-?' '/?' --version; do
         fail "$case_name: exit status $status"; fi
     if [ -s "$everyday_dir/help.err" ]; then fail "$case_name: standard error not empty"; fi
     if [ "$word" = --version ]; then
-        printf 'areaflag %s\r\n' "$version" >"$everyday_dir/version.expected"
-        expect_same "$case_name" "prints areaflag $version" "$everyday_dir/help.out" \
-            "$everyday_dir/version.expected"
+        printf 'areaflag %s\r\nCopyright (c) 2026 the areaflag authors.\r\n' "$version" \
+            >"$everyday_dir/version.expected"
+        expect_same "$case_name" "prints areaflag $version and the copyright" \
+            <(head -n 2 "$everyday_dir/help.out") "$everyday_dir/version.expected"
+        if tail -n 1 "$everyday_dir/help.out" | grep -qa '^There is NO WARRANTY.*'$'\r''$'; then
+            pass "$case_name: the licence in CR LF lines"
+        else fail "$case_name: no licence"; cat -A "$everyday_dir/help.out"; fi
     elif [ "$word" = --help ]; then
         cp "$everyday_dir/help.out" "$everyday_dir/usage.out"
         if head -n 1 "$everyday_dir/usage.out" | grep -qa '^Usage: areaflag CONFIG-FILE'$'\r''$' &&
-            tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See areaflag(1).'$'\r''$'; then
+            tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See README.txt.'$'\r''$'; then
             pass "$case_name: usage in CR LF lines"
         else fail "$case_name: not the usage"; cat -A "$everyday_dir/usage.out" | head -5; fi
     elif [ -s "$everyday_dir/help.out" ]; then
@@ -417,6 +427,35 @@ for word in --help -h '-?' '/?' --version; do
             "$everyday_dir/usage.out"
     else fail "$case_name: no usage"; fi
 done
+
+# The same words from a batch file, where cmd.exe leaves the blank before "|" and ">" in
+# the program's command tail: each program answers all the same, with exit status 0.
+#   ask_from_batch COMMAND FILE EXPECTED: COMMAND (a program in C:\ and its redirection)
+#   writes FILE in C:\, which holds the usage (EXPECTED "usage"), begins with the
+#   version line ("version") or begins with EXPECTED.
+printf 'areaflag %s\r\n' "$version" >"$everyday_dir/version-line.expected"
+ask_from_batch() {
+    local command=$1 file=$2 expected=$3
+    local case_name="batch: $command"
+    rm -f "$drive_c/$file"
+    printf '@C:\\%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$command" >"$drive_c/asking.bat"
+    (cd "$drive_c" && wine_run wine cmd /c 'C:\asking.bat' \
+        </dev/null >"$everyday_dir/asking.out" 2>"$everyday_dir/asking.err") && status=0 || status=$?
+    if [ "$status" -eq 0 ]; then pass "$case_name: exit status 0"; else
+        fail "$case_name: exit status $status"; cat -A "$everyday_dir/asking.err" | head -5; fi
+    case $expected in
+        usage) expect_same "$case_name" "the usage" "$drive_c/$file" "$everyday_dir/usage.out" ;;
+        version) expect_same "$case_name" "the version line first" <(head -n 1 "$drive_c/$file") \
+            "$everyday_dir/version-line.expected" ;;
+        *) if head -n 1 "$drive_c/$file" 2>/dev/null | grep -qa "^$expected"; then
+            pass "$case_name: the usage"
+        else fail "$case_name: not the usage"; fi ;;
+    esac
+}
+ask_from_batch 'areaflag.exe /? > C:\HELP.TXT' HELP.TXT usage
+ask_from_batch 'areaflag.exe --version > C:\V.TXT' V.TXT version
+ask_from_batch 'areaflag.exe /? | more > C:\PIPED.TXT' PIPED.TXT usage
+ask_from_batch 'areaflag-list.exe /? > C:\LISTHELP.TXT' LISTHELP.TXT 'Usage: areaflag-list'
 
 # Base paths that cmd.exe would split, run, redirect or expand: backed up by the program
 # itself and processed, and nothing of them is run. Each board's configuration is copied
@@ -526,10 +565,26 @@ kept=$(find "$mwork" -maxdepth 1 -iname first.001 | head -n 1)
 if [ -n "$kept" ]; then expect_same "cmd keep" "FIRST.001 is the backup" "$kept" "$mwork/FAREA.001"
 else fail "cmd keep: no FIRST.001"; fi
 
+# The same backup by quoted full names, from a batch file through Wine's cmd.exe: the C
+# runtime hands the names over without their quotes, and each comes back whole.
+printf '@C:\\areaflag-cmd.exe /C COPY "C:\\CMD BBS\\MWORK\\FAREA.001" "C:\\CMD BBS\\MWORK\\QUOTED.001"\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+    >"$drive_c/quoted.bat"
+(cd "$drive_c" && wine_run wine cmd /c 'C:\quoted.bat' \
+    </dev/null >"$cmd_dir/quoted.out" 2>"$cmd_dir/quoted.err") && status=0 || status=$?
+expect_status "cmd quoted" 0
+expect_cmd_output quoted $'        1 file(s) copied\r\n'
+quoted=$(find "$mwork" -maxdepth 1 -iname quoted.001 | head -n 1)
+if [ -n "$quoted" ]; then expect_same "cmd quoted" "QUOTED.001 is the backup" "$quoted" "$mwork/FAREA.001"
+else fail "cmd quoted: no QUOTED.001 (MWORK holds $(mwork_names "$mwork"))"; fi
+
+ask_from_batch 'areaflag-cmd.exe /? > C:\CMDHELP.TXT' CMDHELP.TXT 'Usage: areaflag-cmd'
+
 cmd_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root_dir/build-win/CMakeCache.txt")
 run_cmd version "$drive_c" --version
 expect_status "cmd --version" 0
-expect_cmd_output version "areaflag-cmd $cmd_version"$'\r\n'
+if head -n 2 "$cmd_dir/version.out" | cmp -s - <(printf 'areaflag-cmd %s\r\nCopyright (c) 2026 the areaflag authors.\r\n' "$cmd_version"); then
+    pass "cmd --version: the version and the copyright"
+else fail "cmd --version: not the version"; cat -A "$cmd_dir/version.out"; fi
 run_cmd help "$drive_c" --help
 expect_status "cmd --help" 0
 if head -n 1 "$cmd_dir/help.out" | grep -qa '^Usage: areaflag-cmd /C COPY .*'$'\r''$' &&

@@ -1,17 +1,10 @@
 #include "driver/usage.h"
 
 #include "platform/standard_output.h"
+#include "text/help_words.h"
+#include "text/version_text.h"
 
 namespace areaflag {
-
-HelpRequest HelpRequestOf(const Text& commandTail) {
-    const Text words = TrimLeadingSpaces(commandTail);
-    for (const char* word : {"--help", "-h", "-?", "/?"}) {
-        if (words == word)
-            return HelpRequest::Usage;
-    }
-    return words == "--version" ? HelpRequest::Version : HelpRequest::None;
-}
 
 std::vector<Text> UsageLines() {
     return {
@@ -35,12 +28,8 @@ std::vector<Text> UsageLines() {
         "Exit status: 0 after a complete run, 1 after one of the program's own messages,",
         "and the failure number after a report \"Error <n> at pgm-ctr: <location>\".",
         "",
-        "See areaflag(1).",
+        "See " AREAFLAG_USAGE_GUIDE ".",
     };
-}
-
-Text VersionLine() {
-    return "areaflag " AREAFLAG_VERSION;
 }
 
 bool AnswerHelpRequest(const Text& commandTail) {
@@ -49,7 +38,7 @@ bool AnswerHelpRequest(const Text& commandTail) {
             platform::WriteOutputLines(UsageLines());
             return true;
         case HelpRequest::Version:
-            platform::WriteOutputLines({VersionLine()});
+            platform::WriteOutputLines(VersionLines("areaflag"));
             return true;
         case HelpRequest::None:
             break;

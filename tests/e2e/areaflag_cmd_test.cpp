@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "e2e/fault_support.h"
 #include "support/terminal_session.h"
 
 namespace areaflag::testing {
@@ -84,6 +87,58 @@ TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {
     }
 }
 
+TEST_F(AreaflagCmdTest, DoubleQuotedNamesKeepTheirBlanksAsInCmdExe) {
+    ::mkdir(dir_.File("My BBS").c_str(), 0755);
+    ::mkdir(dir_.File("My BBS/MWORK").c_str(), 0755);
+    struct Form {
+        std::vector<std::string> arguments;
+        const char* target;  // under My BBS/MWORK
+    };
+    const Form forms[] = {
+        {{"/C", R"(COPY "C:\My BBS\MWORK\FAREA.001" "C:\My BBS\MWORK\FAREA.DAT")"}, "FAREA.DAT"},
+        // A quote may open and close anywhere in a word; a switch stays a switch.
+        {{"/C", R"(copy /b C:\"My BBS"\MWORK\FAREA.001 "C:\My "BBS\MWORK\T2.DAT /y)"}, "T2.DAT"},
+        // A quote left open runs to the end of the line, blanks and all.
+        {{"/C", R"(COPY "C:\My BBS\MWORK\FAREA.001" "C:\My BBS\MWORK\T 3.DAT)"}, "T 3.DAT"},
+        // Words given one by one, as a shell or the Windows C runtime hands them over
+        // with the quotes taken out.
+        {{"/C", "COPY", "C:\\My BBS\\MWORK\\FAREA.001", "C:\\My BBS\\MWORK\\T4.DAT"}, "T4.DAT"},
+    };
+    for (const Form& form : forms) {
+        WriteFile(dir_.File("My BBS/MWORK/FAREA.001"), std::string("back\0up", 7) + form.target);
+        const CmdResult result = Cmd(form.arguments);
+        EXPECT_EQ(result.status, 0) << form.arguments.back();
+        EXPECT_EQ(result.out, "        1 file(s) copied\n") << form.arguments.back();
+        EXPECT_EQ(ReadWholeFile(dir_.File(std::string("My BBS/MWORK/") + form.target)),
+                  std::string("back\0up", 7) + form.target)
+            << form.arguments.back();
+    }
+    // Nothing else appeared: no file named with a quote, none cut at a blank.
+    std::vector<std::string> names = EntriesOf(dir_.File("My BBS/MWORK"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"FAREA.001", "FAREA.DAT", "T 3.DAT", "T2.DAT", "T4.DAT"}));
+    EXPECT_EQ(EntriesOf(dir_.path()), (std::vector<std::string>{"My BBS"}));
+
+    // A quoted word is a name, never a switch; failures name it without its quotes.
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"/C", R"(COPY "/B" "C:\My BBS\MWORK\FAREA.001")"}, "File not found - /B\n"},
+        {{"/C", R"(COPY "C:\My BBS\MWORK\NONE.001" x.dat)"},
+         "File not found - C:\\My BBS\\MWORK\\NONE.001\n"},
+        {{"/C", R"(COPY "C:\My BBS\MWORK\FAREA.001 C:\My BBS\MWORK\X.DAT")"},
+         "The syntax of the command is incorrect.\n"},
+    };
+    for (const Case& c : cases) {
+        const CmdResult result = Cmd(c.args);
+        EXPECT_EQ(result.status, 1) << c.args.back();
+        EXPECT_EQ(result.out, c.out) << c.args.back();
+    }
+}
+
 TEST_F(AreaflagCmdTest, EveryFailureIsOneLineAndStatusOne) {
     WriteFile(dir_.File("a.dat"), "abc");
     struct Case {
@@ -123,14 +178,19 @@ TEST_F(AreaflagCmdTest, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(usage.out.rfind("Usage: areaflag-cmd /C COPY ", 0), 0u) << usage.out;
     EXPECT_NE(usage.out.find("AREAFLAG_DRIVE_<letter>"), std::string::npos) << usage.out;
     EXPECT_NE(usage.out.find("See areaflag-cmd(1).\n"), std::string::npos) << usage.out;
-    for (const char* word : {"-h", "-?", "/?"}) {
+    for (const char* word : {"-h", "-?", "/?", "/? "}) {
         const CmdResult same = Cmd({word});
         EXPECT_EQ(same.status, 0) << word;
         EXPECT_EQ(same.out, usage.out) << word;
     }
     const CmdResult version = Cmd({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "areaflag-cmd " AREAFLAG_VERSION "\n");
+    EXPECT_EQ(version.out.rfind("areaflag-cmd " AREAFLAG_VERSION "\n"
+                                "Copyright (c) 2026 the areaflag authors.\n"
+                                "License MIT: ",
+                                0),
+              0u)
+        << version.out;
 
     // Only the whole tail counts: anything more, less or else is no question.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -29,7 +29,8 @@ TEST_F(HelpTest, HelpWordsPrintTheUsageAndTouchNothingElse) {
     const std::string before = RandomRecords(12);
     WriteData(before);
     std::string usage;
-    for (const char* word : {"--help", "-h", "-?", "/?"}) {
+    // cmd.exe leaves a blank before "|" or ">" in the tail: blanks at the ends aside.
+    for (const char* word : {"--help", "-h", "-?", "/?", "/? ", "  --help  "}) {
         SCOPED_TRACE(word);
         const RunOutcome run = Run(Asking({word}));
         EXPECT_TRUE(run.exit.exited);
@@ -60,7 +61,13 @@ TEST_F(HelpTest, VersionPrintsTheProjectVersion) {
     const RunOutcome run = Run(Asking({"--version"}));
     EXPECT_EQ(run.exit.status, 0);
     EXPECT_EQ(run.raw, "");
-    EXPECT_EQ(StandardOutput(), "areaflag " AREAFLAG_VERSION "\n");
+    EXPECT_EQ(StandardOutput(), "areaflag " AREAFLAG_VERSION
+                                "\n"
+                                "Copyright (c) 2026 the areaflag authors.\n"
+                                "License MIT: the MIT License, in the file LICENSE.\n"
+                                "This is free software: you are free to change and "
+                                "redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 TEST_F(HelpTest, EveryOtherTailNamesTheConfigurationFile) {
@@ -72,7 +79,7 @@ TEST_F(HelpTest, EveryOtherTailNamesTheConfigurationFile) {
     };
     const Case cases[] = {
         {{"--HELP"}, 53},   {{"-help"}, 53}, {{"--help", "x"}, 53},
-        {{"--help "}, 53},  {{"-x"}, 53},    {{"--version", "1"}, 53},
+        {{"--help\t"}, 53}, {{"-x"}, 53},    {{"--version", "1"}, 53},
         {{"./--help"}, 53}, {{"/?x"}, 64},   {{"-?", "-?"}, 64},
     };
     for (const Case& c : cases) {

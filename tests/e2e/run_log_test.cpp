@@ -3,6 +3,8 @@
 // lines, as a run without any terminal does.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "e2e/board_fixture.h"
 
 namespace areaflag::testing {
@@ -98,6 +100,40 @@ TEST_F(RunLogTest, StandardOutputAloneSentToAFileStillDrawsTheScreen) {
                     "Processing File Area # 6", "Processing File Area # 7"}));
     EXPECT_EQ(ReadWholeFile(Log()), Copied);
     EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
+}
+
+TEST_F(RunLogTest, ScheduledJobsLogBothStreamsAndFailFirstOnTheDriveWithoutTheirVariables) {
+    // The form of the crontab example: both streams appended to one log, nothing for cron
+    // to mail; a second run adds its lines below the first one's.
+    const std::string before = RandomRecords(12);
+    WriteData(before);
+    const std::string config = ConfigText({"C:\\BBS", "on", "5", "7"});
+    for (int run = 1; run <= 2; ++run) {
+        const RunOutcome outcome = Run(FromShell("exec \"$0\" \"$1\" >>\"$2\" 2>&1", config));
+        EXPECT_EQ(outcome.exit.status, 0) << run;
+        EXPECT_EQ(outcome.raw, "") << run;
+    }
+    std::string once = PlainRun;
+    once.insert(once.find("Processing"), Copied);
+    EXPECT_EQ(ReadWholeFile(Log()), once + once);
+    EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
+
+    // A job started with neither COMSPEC nor the drive variable (as by cron or systemd
+    // with nothing set) ends at the data file's C:\ name, before the backup asks for
+    // COMSPEC; nothing is written.
+    WriteData(before);
+    const std::optional<std::string> backup = Backup();
+    SessionOptions bare = FromShell("exec \"$0\" \"$1\" >>\"$2\" 2>&1", config);
+    bare.argv[4] = dir_.File("RUN.CFG");
+    bare.environment["AREAFLAG_DRIVE_C"] = std::nullopt;
+    bare.environment["COMSPEC"] = std::nullopt;
+    std::remove(Log().c_str());
+    const RunOutcome outcome = Run(bare);
+    EXPECT_EQ(outcome.exit.status, 68);
+    EXPECT_EQ(ReadWholeFile(Log()).value_or("").rfind("\nError 68 at pgm-ctr: 65539\n", 0), 0u)
+        << ReadWholeFile(Log()).value_or("<no log>");
+    EXPECT_EQ(Data(), before);
+    EXPECT_EQ(Backup(), backup);
 }
 
 }  // namespace

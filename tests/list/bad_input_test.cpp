@@ -136,8 +136,12 @@ TEST_F(BadInputTest, UsageErrorsAreOneLineAndExitStatus2) {
 TEST_F(BadInputTest, HelpAndVersion) {
     ToolRun run = Tool({"--version"});
     EXPECT_EQ(run.exit.status, 0);
-    EXPECT_EQ(run.out, std::string("areaflag-list ") + AREAFLAG_VERSION + "\n");
-    for (const char* help : {"--help", "-h"}) {
+    EXPECT_EQ(run.out.rfind(std::string("areaflag-list ") + AREAFLAG_VERSION +
+                                "\nCopyright (c) 2026 the areaflag authors.\nLicense MIT: ",
+                            0),
+              0u)
+        << run.out;
+    for (const char* help : {"--help", "-h", "-?", "/?", "/? "}) {
         run = Tool({help, "--bogus"});
         EXPECT_EQ(run.exit.status, 0) << help;
         EXPECT_EQ(run.out.rfind("Usage: areaflag-list [--csv] FILE [FIRST [LAST]]\n", 0), 0u);

@@ -22,19 +22,37 @@ bool IsKnownSwitch(const std::string& token) {
     return false;
 }
 
-std::vector<std::string> SplitAtBlanks(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
+// One word of a command line: its text with the double quotes taken out, and whether
+// any part of it was quoted (a quoted word is a name, never a switch).
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits at blanks as cmd.exe does: a double quote opens a part in which blanks are
+// kept, anywhere in a word (C:\"My BBS"\X is C:\My BBS\X), and the next one closes it;
+// a quote left open runs to the end of the line. The quotes themselves are dropped.
+std::vector<Word> SplitIntoWords(const std::string& line) {
+    std::vector<Word> words;
+    Word word;
+    bool inWord = false;
+    bool inQuotes = false;
     for (const char c : line) {
-        if (c == ' ') {
-            if (!word.empty())
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            word.quoted = true;
+            inWord = true;
+        } else if (c == ' ' && !inQuotes) {
+            if (inWord)
                 words.push_back(word);
-            word.clear();
+            word = Word{};
+            inWord = false;
         } else {
-            word += c;
+            word.text += c;
+            inWord = true;
         }
     }
-    if (!word.empty())
+    if (inWord)
         words.push_back(word);
     return words;
 }
@@ -76,12 +94,16 @@ const char* ReasonFor(Refusal refusal) {
 
 CopyRequest ParseCommandLine(const std::string& commandLine) {
     CopyRequest request;
-    const std::vector<std::string> words = SplitAtBlanks(commandLine);
-    if (words.empty() || !SameLetters(words[0], "COPY"))
+    const std::vector<Word> words = SplitIntoWords(commandLine);
+    if (words.empty() || !SameLetters(words[0].text, "COPY"))
         return request;
     request.isCopy = true;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        const std::string& word = words[i];
+        const std::string& word = words[i].text;
+        if (words[i].quoted) {
+            request.paths.push_back(word);
+            continue;
+        }
         if (IsKnownSwitch(word))
             continue;
         // A slash and one letter is a switch; anything longer is a path.

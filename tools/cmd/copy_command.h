@@ -5,7 +5,7 @@
 
 namespace areaflag::cmd {
 
-// What one command line asks for, once split at blanks.
+// What one command line asks for, once split at blanks outside double quotes.
 struct CopyRequest {
     bool isCopy = false;    // the first word is COPY (any case)
     std::string badSwitch;  // a switch COPY does not know, if any

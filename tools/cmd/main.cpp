@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/standard_output.h"
 #include "platform/standard_streams.h"
+#include "text/help_words.h"
 #include "usage.h"
 
 namespace {
@@ -45,14 +46,14 @@ int main(int argc, char** argv) {
             tail += ' ';
         tail += argv[i];
     }
-    switch (areaflag::cmd::HelpRequestOf(tail)) {
-        case areaflag::cmd::HelpRequest::Usage:
+    switch (areaflag::HelpRequestOf(tail)) {
+        case areaflag::HelpRequest::Usage:
             WriteAll(areaflag::cmd::UsageText());
             return 0;
-        case areaflag::cmd::HelpRequest::Version:
+        case areaflag::HelpRequest::Version:
             WriteAll(areaflag::cmd::VersionText());
             return 0;
-        case areaflag::cmd::HelpRequest::None:
+        case areaflag::HelpRequest::None:
             break;
     }
     const std::string flag = argc > 1 ? argv[1] : "";
@@ -60,13 +61,18 @@ int main(int argc, char** argv) {
         WriteAll("Bad command or file name\n");
         return 1;
     }
-    // The command line normally arrives as one argument; words given separately are
-    // joined back with one blank each.
-    std::string commandLine;
-    for (int i = 2; i < argc; ++i) {
+    // The command line normally arrives as one argument, as it stands. Words given
+    // separately (by a shell, or by the C runtime on Windows, which takes the quotes
+    // out) are joined back with one blank each, and one that holds a blank is put back
+    // in double quotes, so that `COPY "C:\My BBS\A" B` names the same files either way.
+    std::string commandLine = argc == 3 ? argv[2] : "";
+    for (int i = 2; argc > 3 && i < argc; ++i) {
+        const std::string word = argv[i];
         if (i > 2)
             commandLine += ' ';
-        commandLine += argv[i];
+        const bool quote =
+            word.find(' ') != std::string::npos && word.find('"') == std::string::npos;
+        commandLine += quote ? '"' + word + '"' : word;
     }
     std::string out;
     const int status = areaflag::cmd::RunCommandLine(commandLine, out);

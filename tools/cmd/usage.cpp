@@ -1,14 +1,8 @@
 #include "usage.h"
 
-namespace areaflag::cmd {
+#include "text/version_text.h"
 
-HelpRequest HelpRequestOf(const std::string& commandTail) {
-    for (const char* word : {"--help", "-h", "-?", "/?"}) {
-        if (commandTail == word)
-            return HelpRequest::Usage;
-    }
-    return commandTail == "--version" ? HelpRequest::Version : HelpRequest::None;
-}
+namespace areaflag::cmd {
 
 namespace {
 
@@ -46,7 +40,10 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return "areaflag-cmd " AREAFLAG_VERSION "\n";
+    std::string text;
+    for (const std::string& line : VersionLines("areaflag-cmd"))
+        text += line + "\n";
+    return text;
 }
 
 }  // namespace areaflag::cmd

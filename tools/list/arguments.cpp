@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "messages.h"
+#include "text/help_words.h"
 
 namespace areaflag::list {
 
@@ -35,31 +36,35 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
     Arguments& args = parsed.arguments;
     bool config = false;
     bool compare = false;
+    bool show = false;
     std::vector<std::string> operands;
     bool optionsEnded = false;
     for (const std::string& word : words) {
-        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+        const HelpRequest request = optionsEnded ? HelpRequest::None : HelpRequestOf(word);
+        if (request == HelpRequest::Usage) {
+            args.mode = Mode::Help;
+            return parsed;
+        } else if (request == HelpRequest::Version) {
+            args.mode = Mode::Version;
+            return parsed;
+        } else if (optionsEnded || word.size() < 2 || word[0] != '-') {
             operands.push_back(word);
         } else if (word == "--") {
             optionsEnded = true;
-        } else if (word == "--help" || word == "-h") {
-            args.mode = Mode::Help;
-            return parsed;
-        } else if (word == "--version") {
-            args.mode = Mode::Version;
-            return parsed;
         } else if (word == "--csv") {
             args.csv = true;
         } else if (word == "--config") {
             config = true;
         } else if (word == "--compare") {
             compare = true;
+        } else if (word == "--show") {
+            show = true;
         } else {
             return Error("unknown option '" + Shown(word) + "'");
         }
     }
-    if (config && compare)
-        return Error("--config and --compare cannot be used together");
+    if (int(config) + int(compare) + int(show) > 1)
+        return Error("--config, --compare and --show cannot be used together");
 
     if (config) {
         if (operands.size() != 1)
@@ -74,6 +79,16 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
         args.mode = Mode::Compare;
         args.file = operands[0];
         args.newFile = operands[1];
+        return parsed;
+    }
+    if (show) {
+        if (operands.size() != 2)
+            return Error("--show takes an area number and a data file, N FILE");
+        if (!ParseAreaNumber(operands[0], args.first))
+            return Error("N must be an area number from 1 to 32767, not '" + Shown(operands[0]) +
+                         "'");
+        args.mode = Mode::Show;
+        args.file = operands[1];
         return parsed;
     }
     if (operands.empty())

@@ -6,15 +6,15 @@
 
 namespace areaflag::list {
 
-enum class Mode { List, Rehearse, Compare, Help, Version };
+enum class Mode { List, Rehearse, Compare, Show, Help, Version };
 
 // What the command line asks for. Area numbers are 0 when not given.
 struct Arguments {
     Mode mode = Mode::List;
     bool csv = false;
-    std::string file;     // List: the data file; Rehearse: the configuration file
-    std::string newFile;  // Compare: `file` is the old data file, this the new one
-    std::int32_t first = 0;
+    std::string file;        // List, Show: the data file; Rehearse: the configuration file
+    std::string newFile;     // Compare: `file` is the old data file, this the new one
+    std::int32_t first = 0;  // Show: the area shown
     std::int32_t last = 0;
 };
 
@@ -24,6 +24,7 @@ struct ParsedArguments {
 };
 
 // Options may stand anywhere; "--" ends them, so that a file name may start with "-".
+// A help word ("--help", "-h", "-?", "/?") or "--version" before it asks for that alone.
 ParsedArguments ParseArguments(const std::vector<std::string>& words);
 
 }  // namespace areaflag::list

@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "modes.h"
 #include "platform/standard_streams.h"
+#include "text/version_text.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ const char Usage[] =
     "Usage: areaflag-list [--csv] FILE [FIRST [LAST]]\n"
     "       areaflag-list [--csv] --config RUN.CFG\n"
     "       areaflag-list [--csv] --compare OLD NEW\n"
+    "       areaflag-list [--csv] --show N FILE\n"
     "\n"
     "Shows area records of an area data file (MWORK\\FAREA.DAT) and changes nothing.\n"
     "\n"
@@ -26,8 +28,10 @@ const char Usage[] =
     "                       after the run, and how many areas would change\n"
     "  --compare OLD NEW    the areas whose bit 4 differs, and whether any other byte\n"
     "                       differs (exit 0: bit 4 only, 1: other bytes too)\n"
+    "  --show N FILE        every field of area N by its name, one a line: the texts,\n"
+    "                       Word1 to Word4 in decimal, and bits 0 to 4 of Flags\n"
     "  --csv                comma-separated values with one header row\n"
-    "  --help, --version\n"
+    "  --help, -h, -?, /?, --version\n"
     "\n"
     "Names may be DOS names (C:\\BBS\\MWORK\\FAREA.DAT, letters in any case) or host paths.\n"
     "Exit status 2: a usage error or a file that cannot be read.\n";
@@ -55,7 +59,8 @@ int Run(int argc, char** argv) {
                 std::fputs(Usage, stdout);
                 return ExitGood;
             case Mode::Version:
-                std::printf("areaflag-list %s\n", AREAFLAG_VERSION);
+                for (const std::string& line : areaflag::VersionLines("areaflag-list"))
+                    std::printf("%s\n", line.c_str());
                 return ExitGood;
             case Mode::List:
                 return ListAreas(args);
@@ -63,6 +68,8 @@ int Run(int argc, char** argv) {
                 return RehearseRun(args);
             case Mode::Compare:
                 return CompareFiles(args);
+            case Mode::Show:
+                return ShowArea(args);
         }
     } catch (const std::bad_alloc&) {
         std::fputs("areaflag-list: out of memory\n", stderr);

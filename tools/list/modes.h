@@ -8,5 +8,6 @@ namespace areaflag::list {
 int ListAreas(const Arguments& args);
 int RehearseRun(const Arguments& args);
 int CompareFiles(const Arguments& args);
+int ShowArea(const Arguments& args);
 
 }  // namespace areaflag::list
