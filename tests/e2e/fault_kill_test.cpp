@@ -31,21 +31,10 @@ class FaultKillTest : public BoardTest {
     // files that the run `pid` and its interpreter hold open there: the copy prints
     // nothing while it runs. False after a few seconds without either.
     bool WaitForCopyProgress(std::uintmax_t bytes, ino_t oldBackup, pid_t pid) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (UnnamedFileBytes(pid, mwork_) >= static_cast<long long>(bytes))
-                return true;
-            for (const std::string& temporary : CopyTemporaries(mwork_)) {
-                struct stat info {};
-                if (::stat(temporary.c_str(), &info) == 0 &&
-                    static_cast<std::uintmax_t>(info.st_size) >= bytes)
-                    return true;
-            }
+        return WaitForCopiedBytes(pid, mwork_, bytes, [&] {
             struct stat backup {};
-            if (::stat(backupFile_.c_str(), &backup) == 0 && backup.st_ino != oldBackup)
-                return true;
-        }
-        return false;
+            return ::stat(backupFile_.c_str(), &backup) == 0 && backup.st_ino != oldBackup;
+        });
     }
 };
 

@@ -28,21 +28,10 @@ class FaultKilledCopyTest : public BoardTest {
     // Waits until the copy `pid` has written `bytes` or more into its temporary file,
     // named or not, or has ended. False after a few seconds without either.
     bool WaitForCopied(pid_t pid, std::size_t bytes) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (UnnamedFileBytes(pid, mwork_) >= static_cast<long long>(bytes))
-                return true;
-            for (const std::string& temporary : CopyTemporaries(mwork_)) {
-                struct stat info {};
-                if (::stat(temporary.c_str(), &info) == 0 &&
-                    static_cast<std::size_t>(info.st_size) >= bytes)
-                    return true;
-            }
+        return WaitForCopiedBytes(pid, mwork_, bytes, [&] {
             int status = 0;
-            if (::waitpid(pid, &status, WNOHANG | WNOWAIT) == pid)
-                return true;
-        }
-        return false;
+            return ::waitpid(pid, &status, WNOHANG | WNOWAIT) == pid;
+        });
     }
 };
 

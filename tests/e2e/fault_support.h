@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,28 @@ inline long long UnnamedFileBytes(pid_t pid, const std::string& directory) {
         }
     }
     return largest;
+}
+
+// Waits until a copy into `directory`, made by process `pid` or one of its children, has
+// written `bytes` or more into its temporary file (named or not), or `over()` says the copy
+// is over. Polls: the copy prints nothing while it runs. False after ten seconds without
+// either.
+template <typename Over>
+bool WaitForCopiedBytes(pid_t pid, const std::string& directory, std::uintmax_t bytes, Over over) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (UnnamedFileBytes(pid, directory) >= static_cast<long long>(bytes))
+            return true;
+        for (const std::string& temporary : CopyTemporaries(directory)) {
+            struct stat info {};
+            if (::stat(temporary.c_str(), &info) == 0 &&
+                static_cast<std::uintmax_t>(info.st_size) >= bytes)
+                return true;
+        }
+        if (over())
+            return true;
+    }
+    return false;
 }
 
 // A tmpfs of `size` (in mount's terms, "64k") over a directory for one test, unmounted when

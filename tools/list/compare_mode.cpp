@@ -46,15 +46,9 @@ struct Opened {
 };
 
 bool OpenOne(const std::string& name, Opened& opened, int& status) {
-    std::string problem;
-    if (!opened.file.Open(name, problem)) {
-        status = FileError(name, problem);
+    status = OpenWithAreas(name, opened.file);
+    if (status != ExitGood)
         return false;
-    }
-    if (opened.file.WholeRecords() == 0) {
-        status = FileError(name, NoRecordWords(opened.file));
-        return false;
-    }
     opened.areas = opened.file.Areas();
     return true;
 }

@@ -15,6 +15,20 @@ std::string NoRecordWords(const DataFile& file) {
            std::to_string(AreaRecordSize) + ")";
 }
 
+int OpenWithAreas(const std::string& name, DataFile& file) {
+    std::string problem;
+    if (!file.Open(name, problem))
+        return FileError(name, problem);
+    if (file.WholeRecords() == 0)
+        return FileError(name, NoRecordWords(file));
+    return ExitGood;
+}
+
+std::string OutsideWords(const std::string& label, std::int32_t area, std::int32_t areas) {
+    return label + " (" + std::to_string(area) + ") is outside the file, which holds " +
+           AreasWords(areas);
+}
+
 void NoteWhatIsNotListed(const std::string& name, const DataFile& file) {
     const std::int64_t whole = static_cast<std::int64_t>(file.WholeRecords()) * AreaRecordSize;
     if (file.Bytes() > whole) {

@@ -12,24 +12,21 @@ namespace areaflag::list {
 
 int ListAreas(const Arguments& args) {
     DataFile file;
-    std::string problem;
-    if (!file.Open(args.file, problem))
-        return FileError(args.file, problem);
-    if (file.WholeRecords() == 0)
-        return FileError(args.file, NoRecordWords(file));
+    if (const int status = OpenWithAreas(args.file, file); status != ExitGood)
+        return status;
     const std::int32_t areas = file.Areas();
     const std::int32_t first = args.first != 0 ? args.first : 1;
     const std::int32_t last = args.last != 0 ? args.last : areas;
     if (first > areas || last > areas) {
         const bool firstOutside = first > areas;
-        return FileError(args.file, std::string(firstOutside ? "FIRST" : "LAST") + " (" +
-                                        std::to_string(firstOutside ? first : last) +
-                                        ") is outside the file, which holds " + AreasWords(areas));
+        return FileError(args.file, OutsideWords(firstOutside ? "FIRST" : "LAST",
+                                                 firstOutside ? first : last, areas));
     }
 
     Table table({{"area", 5, true}, {"bit4", 4, true}, {"flags", 5, false}}, "text", args.csv,
                 args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
+    std::string problem;
     for (std::int32_t area = first; area <= last; ++area) {
         AreaRecord record;
         if (!file.Read(area, record, problem))

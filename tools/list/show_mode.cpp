@@ -13,16 +13,12 @@ namespace areaflag::list {
 
 int ShowArea(const Arguments& args) {
     DataFile file;
-    std::string problem;
-    if (!file.Open(args.file, problem))
-        return FileError(args.file, problem);
-    if (file.WholeRecords() == 0)
-        return FileError(args.file, NoRecordWords(file));
+    if (const int status = OpenWithAreas(args.file, file); status != ExitGood)
+        return status;
     if (args.first > file.Areas())
-        return FileError(args.file, "N (" + std::to_string(args.first) +
-                                        ") is outside the file, which holds " +
-                                        AreasWords(file.Areas()));
+        return FileError(args.file, OutsideWords("N", args.first, file.Areas()));
     AreaRecord record;
+    std::string problem;
     if (!file.Read(args.first, record, problem))
         return FileError(args.file, problem);
 
