@@ -133,13 +133,16 @@ TEST_F(RehearsalTest, RefusalsAreAreaflagsOwn) {
         EXPECT_EQ(real.exit.status, 1) << c.what;
         EXPECT_EQ(rehearsal.exit.status, 1) << c.what;
         EXPECT_EQ(rehearsal.err, real.err) << c.what;
-        EXPECT_EQ(Lines(real.err).size(), 1u) << c.what << ": " << real.err;
+        // The message, and below it the figures behind it where there are any.
+        EXPECT_EQ(Lines(real.err).size(), *c.name == '\0' ? 1u : 2u) << c.what << ": " << real.err;
         EXPECT_EQ(rehearsal.out, "") << c.what;
     }
     for (const Case& c : failures) {
         const ToolRun real = areaflag(c);
         const ToolRun rehearsal = Tool({"--config", c.name});
-        const std::string report = Lines(real.err).empty() ? "?" : Lines(real.err).back();
+        // The report, and below it the run's last words.
+        const std::vector<std::string> lines = Lines(real.err);
+        const std::string report = lines.size() < 2 ? "?" : lines[lines.size() - 2];
         EXPECT_EQ(report.rfind("Error ", 0), 0u) << c.what << ": " << real.err;
         EXPECT_EQ(rehearsal.exit.status, 2) << c.what;
         ASSERT_EQ(Lines(rehearsal.err).size(), 1u) << c.what << ": " << rehearsal.err;
@@ -166,7 +169,8 @@ TEST_F(RehearsalTest, BasePathTooLongToJoinEndsWithAreaflagsReport) {
     const std::string config = ConfigText({basePath, "on", "1", "1"});
     const ToolRun real = Areaflag(config);
     EXPECT_EQ(real.exit.status, 15);
-    EXPECT_EQ(Lines(real.err).back(), "Error 15 at pgm-ctr: 65537");
+    ASSERT_EQ(Lines(real.err).size(), 3u) << real.err;
+    EXPECT_EQ(Lines(real.err)[1], "Error 15 at pgm-ctr: 65537");
 
     WriteFile(dir_.File("RUN.CFG"), config);
     const ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});

@@ -23,8 +23,10 @@ std::string BitChange(int now, int after) {
 int RehearseRun(const Arguments& args) {
     const RunPlan plan = PlanRun(args.file);
     if (plan.end == RunPlan::End::Message) {
-        // areaflag's own words, the line it would show, and its exit status.
+        // areaflag's own words, the lines it would show, and its exit status.
         std::fprintf(stderr, "%s\n", plan.message.c_str());
+        if (!plan.lastWords.empty())
+            std::fprintf(stderr, "%s\n", plan.lastWords.c_str());
         return ExitOtherBytes;
     }
     if (plan.end == RunPlan::End::Failure) {

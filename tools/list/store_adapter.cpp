@@ -7,6 +7,7 @@
 #include "areastore/field_accessors.h"
 #include "console/run_end.h"
 #include "driver/range_check.h"
+#include "driver/run_explanation.h"
 #include "driver/run_start.h"
 #include "failure/failure.h"
 #include "failure/refusal_table.h"
@@ -165,6 +166,9 @@ RunPlan PlanRun(const std::string& configName) {
     } catch (const CheckMessage& message) {
         plan.end = RunPlan::End::Message;
         plan.message = message.text;
+        RunEnding ending;
+        ending.message = message;
+        plan.lastWords = LastWords(ending);
         return plan;
     } catch (const Failure& failure) {
         if (start.step == RunStep::ReadConfiguration) {

@@ -56,7 +56,8 @@ class DataFile {
 struct RunPlan {
     enum class End { Ready, Message, Failure };
     End end = End::Failure;
-    std::string message;     // Message: areaflag's own text, as it would show it
+    std::string message;     // Message: areaflag's own text, as it would show it, ...
+    std::string lastWords;   // ... and the line it would say after it, if any
     std::string failedFile;  // Failure: the file (configuration or data file) ...
     std::string problem;     // ... and what went wrong, in words
     std::string report;      // Failure: areaflag's report ("Error 62 at pgm-ctr: 4"), if known
