@@ -5,6 +5,7 @@
 #include "data_file_checks.h"
 #include "messages.h"
 #include "modes.h"
+#include "run_stops.h"
 #include "store_adapter.h"
 #include "table.h"
 #include "terminal.h"
@@ -35,6 +36,14 @@ int RehearseRun(const Arguments& args) {
             what += " (areaflag would end with \"" + plan.report + "\")";
         return FileError(plan.failedFile, what);
     }
+
+    // What would stop the run for want of rights or tools, one line each, instead of the
+    // areas a run that cannot happen would change.
+    const std::vector<RunStop> stops = StopsOfRun(plan);
+    for (const RunStop& stop : stops)
+        FileNote(stop.name, stop.what);
+    if (!stops.empty())
+        return ExitOtherBytes;
 
     DataFile file;
     std::string problem;

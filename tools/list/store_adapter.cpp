@@ -195,6 +195,8 @@ RunPlan PlanRun(const std::string& configName) {
     plan.FirstArea = start.config.FirstArea;
     plan.LastArea = start.config.LastArea;
     plan.AreaCount = start.AreaCount;
+    plan.files = store.files;
+    plan.BasePath = start.BasePath;
     return plan;
 }
 

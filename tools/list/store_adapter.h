@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "areastore/area_record.h"
+#include "areastore/board_files.h"
 
 namespace areaflag::list {
 
@@ -66,6 +67,8 @@ struct RunPlan {
     std::int32_t FirstArea = 0;
     std::int32_t LastArea = 0;
     std::int32_t AreaCount = 0;
+    BoardFiles files;      // Ready: the board's files under the cleaned base path ...
+    std::string BasePath;  // ... and that base path, for the backup's decisions
 };
 
 // Takes areaflag's own steps up to its backup: reads the configuration, counts the records
