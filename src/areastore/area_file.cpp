@@ -23,6 +23,14 @@ std::uint64_t RecordOffset(std::int16_t n) {
     return (static_cast<std::uint64_t>(n) - 1) * AreaRecordSize;
 }
 
+// What a failure of the data file names: the file, and the record when there is one.
+FailureDetail About(const std::string& name, std::int16_t area = 0) {
+    FailureDetail detail;
+    detail.name = name;
+    detail.area = area;
+    return detail;
+}
+
 void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
     if (!store.AreaFile.IsOpen())
         RaiseFailure(FailureNumber::BadFileNumber, Site(position));
@@ -36,7 +44,7 @@ platform::File OpenWithFallBack(platform::FileName& name) {
     if (opened.refusal == Refusal::FileNotFound) {
         const Refusal created = platform::CreateEmptyFile(name.text);
         if (created != Refusal::None)
-            RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile));
+            RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile), About(name.text));
         opened = platform::OpenFile(name, Access::ReadWrite);
     }
     if (opened.refusal == Refusal::None)
@@ -47,13 +55,13 @@ platform::File OpenWithFallBack(platform::FileName& name) {
     opened = platform::OpenFile(name, Access::ReadOnly);
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
-    RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile));
+    RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), About(name.text));
 }
 
 platform::File OpenReadOnly(platform::FileName& name) {
     platform::FileOpen opened = platform::OpenFile(name, Access::ReadOnly);
     if (opened.refusal != Refusal::None)
-        RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile));
+        RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), About(name.text));
     return std::move(opened.file);
 }
 
@@ -74,7 +82,8 @@ std::int32_t CountAreas(AreaStore& store) {
     RequireOpenFile(store, AreaStorePosition::CountWithoutFile);
     const platform::FileLength length = platform::LengthOf(store.AreaFile);
     if (length.refusal != Refusal::None) {
-        RaiseRefusal(length.refusal, Site(AreaStorePosition::TakeFileLength));
+        RaiseRefusal(length.refusal, Site(AreaStorePosition::TakeFileLength),
+                     About(store.files.dataFile.text));
     }
     const std::int64_t records = length.bytes / static_cast<std::int64_t>(AreaRecordSize);
     return static_cast<std::int32_t>(
@@ -89,7 +98,8 @@ void ReadRecord(AreaStore& store, std::int16_t n) {
     const platform::Transfer read =
         platform::ReadAt(store.AreaFile, RecordOffset(n), buffer, AreaRecordSize);
     if (read.refusal != Refusal::None)
-        RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData));
+        RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData),
+                     About(store.files.dataFile.text, n));
     // A record that lies partly or wholly behind the end of the file reads as NULs there.
     std::fill(buffer + std::min(read.bytes, AreaRecordSize), buffer + AreaRecordSize,
               static_cast<unsigned char>(0));
@@ -102,10 +112,12 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
     const platform::Transfer written = platform::WriteAt(
         store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (written.refusal != Refusal::None) {
-        RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData));
+        RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData),
+                     About(store.files.dataFile.text, n));
     }
     if (written.bytes < AreaRecordSize)
-        RaiseFailure(FailureNumber::DiskFull, Site(AreaStorePosition::WriteTaken));
+        RaiseFailure(FailureNumber::DiskFull, Site(AreaStorePosition::WriteTaken),
+                     About(store.files.dataFile.text, n));
 }
 
 void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening) {

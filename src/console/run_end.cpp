@@ -36,17 +36,22 @@ int ShowCheckMessage(Console& con, const CheckMessage& message) {
     return ExitCheckMessage;
 }
 
-int RunToEnd(Console& con, const std::function<void()>& run) {
+RunEnding RunToEnd(Console& con, const std::function<void()>& run) {
+    RunEnding ending;
     try {
         run();
-        return ExitComplete;
     } catch (const CheckMessage& message) {
-        return ShowCheckMessage(con, message);
+        ending.exitStatus = ShowCheckMessage(con, message);
+        ending.message = message;
     } catch (const Failure& failure) {
-        return ShowFailureReport(con, failure);
+        ending.exitStatus = ShowFailureReport(con, failure);
+        ending.failure = failure;
     } catch (const std::bad_alloc&) {
-        return ShowFailureReport(con, Failure{FailureNumber::OutOfMemory, FailureSite{}});
+        const Failure failure{FailureNumber::OutOfMemory, FailureSite{}};
+        ending.exitStatus = ShowFailureReport(con, failure);
+        ending.failure = failure;
     }
+    return ending;
 }
 
 }  // namespace areaflag

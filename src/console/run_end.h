@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "console/console.h"
 #include "failure/failure.h"
@@ -22,9 +23,17 @@ int ShowFailureReport(Console& con, const Failure& failure);
 // A check message of the program's own as one line. Returns ExitCheckMessage.
 int ShowCheckMessage(Console& con, const CheckMessage& message);
 
+// How a run ended: its exit status, and the failure or the check message that ended it,
+// for what is said once the display is given back.
+struct RunEnding {
+    int exitStatus = ExitComplete;
+    std::optional<Failure> failure;
+    std::optional<CheckMessage> message;
+};
+
 // Runs `run` and turns the way it ended into what the screen shows and the exit status:
 // ExitComplete when it returns, the check message or the failure report when it throws
 // one (running out of memory anywhere is failure 7 at location 0).
-int RunToEnd(Console& con, const std::function<void()>& run);
+RunEnding RunToEnd(Console& con, const std::function<void()>& run);
 
 }  // namespace areaflag

@@ -6,6 +6,12 @@ namespace areaflag {
 
 namespace {
 
+FailureDetail About(const ConfigLineReader& reader) {
+    FailureDetail detail;
+    detail.name = reader.name;
+    return detail;
+}
+
 constexpr char CarriageReturn = 13;
 constexpr char LineFeed = 10;
 constexpr char CtrlZ = 26;
@@ -22,7 +28,7 @@ bool FillBlock(ConfigLineReader& reader, FailureSite site) {
         platform::ReadAt(*reader.file, reader.fileOffset,
                          reinterpret_cast<unsigned char*>(reader.block.data()), BlockSize);
     if (got.refusal != platform::Refusal::None)
-        RaiseRefusal(got.refusal, site);
+        RaiseRefusal(got.refusal, site, About(reader));
     reader.block.resize(got.bytes);
     reader.next = 0;
     reader.fileOffset += got.bytes;
@@ -52,11 +58,11 @@ Text ReadConfigLine(ConfigLineReader& reader, FailureSite site) {
             break;
         }
         if (line.size() == MaxTextLength)
-            RaiseFailure(FailureNumber::TextTooLong, site);
+            RaiseFailure(FailureNumber::TextTooLong, site, About(reader));
         line.push_back(byte);
     }
     if (!endedByCarriageReturn && line.empty())
-        RaiseFailure(FailureNumber::InputPastEnd, site);
+        RaiseFailure(FailureNumber::InputPastEnd, site, About(reader));
     return line;
 }
 

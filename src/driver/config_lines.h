@@ -13,6 +13,7 @@ namespace areaflag {
 // block. A Ctrl-Z stands for the end of the file and is never consumed.
 struct ConfigLineReader {
     const platform::File* file = nullptr;  // the configuration file, open for reading
+    Text name;                             // its name as given, for a failure's words
     std::uint64_t fileOffset = 0;          // where the next block is read
     std::string block;                     // bytes read but not yet taken
     std::size_t next = 0;                  // next byte of `block` to take

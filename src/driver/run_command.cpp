@@ -7,18 +7,28 @@
 
 namespace areaflag {
 
-CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site) {
+bool FindInterpreter(Text& program) {
     std::string comspec;
     if (!platform::FindEnvironment("COMSPEC", comspec))
+        return false;
+    program = TrimLeadingSpaces(comspec);
+    return true;
+}
+
+CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site) {
+    Text program;
+    if (!FindInterpreter(program))
         RaiseFailure(FailureNumber::InvalidArgument, site);
-    const Text program = TrimLeadingSpaces(comspec);
     const Text commandText = command.substr(0, MaxCommandLength);
 
     HandDisplayOver(con);
     const platform::InterpreterRun run = platform::RunInterpreter(program, commandText);
     TakeDisplayBack(con);
-    if (run.refusal != platform::Refusal::None)
-        RaiseRefusal(run.refusal, site);
+    if (run.refusal != platform::Refusal::None) {
+        FailureDetail detail;
+        detail.name = program;
+        RaiseRefusal(run.refusal, site, detail);
+    }
     return CommandOutcome{run.exited, run.exitStatus, run.signalNumber};
 }
 

@@ -21,6 +21,10 @@ struct CommandOutcome {
     bool Succeeded() const { return exited && exitStatus == 0; }
 };
 
+// The interpreter that COMSPEC names, as RunCommand starts it (leading blanks left out);
+// false when COMSPEC is not set.
+bool FindInterpreter(Text& program);
+
 // Runs the command through the interpreter named by COMSPEC and waits for it, with the
 // display handed over to it for that time. Only the first MaxCommandLength characters of
 // the command are passed. Raises failure 5 when COMSPEC is missing, and the refusal's

@@ -2,6 +2,7 @@
 
 #include "driver/config_lines.h"
 #include "driver/main_sites.h"
+#include "driver/run_explanation.h"
 #include "failure/refusal_table.h"
 #include "platform/files.h"
 
@@ -14,25 +15,30 @@ RunConfig ReadRunConfig(const Text& commandTail) {
 
     platform::FileOpen opened = platform::OpenFile(name, platform::Access::ReadOnly);
     if (opened.refusal != platform::Refusal::None) {
-        RaiseRefusal(opened.refusal, MainSite(MainPosition::OpenConfigFile));
+        FailureDetail detail;
+        detail.name = name;
+        RaiseRefusal(opened.refusal, MainSite(MainPosition::OpenConfigFile), detail);
     }
     ConfigLineReader reader;
     reader.file = &opened.file;
+    reader.name = name;
     RunConfig config;
+    config.fileName = name;
     config.BasePath = ReadConfigLine(reader, MainSite(MainPosition::ReadConfigLine1));
     config.SwitchWord = ReadConfigLine(reader, MainSite(MainPosition::ReadConfigLine2));
-    const Text line3 = ReadConfigLine(reader, MainSite(MainPosition::ReadConfigLine3));
-    const Text line4 = ReadConfigLine(reader, MainSite(MainPosition::ReadConfigLine4));
+    config.firstAreaLine = ReadConfigLine(reader, MainSite(MainPosition::ReadConfigLine3));
+    config.lastAreaLine = ReadConfigLine(reader, MainSite(MainPosition::ReadConfigLine4));
     opened.file.Close();
 
     const Text switchWord = UpperCase(config.SwitchWord);
     if (CompareText(switchWord, "OFF") != 0 && CompareText(switchWord, "ON") != 0) {
-        EndWithMessage("Invalid configuration file - Line 2!");
+        EndWithMessage("Invalid configuration file - Line 2!",
+                       ConfigLineWords(config, 2, config.SwitchWord) + " is neither ON nor OFF");
     }
     config.SwitchOn = CompareText(switchWord, "OFF") == 0 ? 0 : 1;
 
-    ToAreaNumber(TextToNumber(line3), config.FirstArea);
-    ToAreaNumber(TextToNumber(line4), config.LastArea);
+    ToAreaNumber(TextToNumber(config.firstAreaLine), config.FirstArea);
+    ToAreaNumber(TextToNumber(config.lastAreaLine), config.LastArea);
     return config;
 }
 

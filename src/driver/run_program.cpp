@@ -8,8 +8,10 @@
 #include "console/run_end.h"
 #include "console/start_up.h"
 #include "driver/batch_run.h"
+#include "driver/run_explanation.h"
 #include "driver/usage.h"
 #include "platform/process.h"
+#include "platform/standard_output.h"
 
 namespace areaflag {
 
@@ -18,21 +20,35 @@ int RunProgram(const Text& commandTail) {
     // run happens: no break keys, no screen, no file.
     if (AnswerHelpRequest(commandTail))
         return ExitComplete;
-    // The normal end of every run is the end of these scopes, in reverse order
-    // of their making: the data file closed (with the store), the display given back
-    // (with the console), the break keys restored. What the screen shows last, the
-    // handler in RunToEnd has written before any of them.
     const platform::BreakKeysIgnored breakKeys;
-    std::optional<Console> console;
-    try {
-        console = StartUp();
-    } catch (const std::bad_alloc&) {
-        return ExitStatusFor(FailureNumber::OutOfMemory);  // no screen to report on
+    RunEnding ending;
+    Text lastWords;
+    {
+        // The normal end of every run is the end of these scopes, in reverse order of
+        // their making: the data file closed (with the store), the display given back
+        // (with the console). What the screen shows last, the handler in RunToEnd has
+        // written before either of them.
+        std::optional<Console> console;
+        try {
+            console = StartUp();
+        } catch (const std::bad_alloc&) {
+            return ExitStatusFor(FailureNumber::OutOfMemory);  // no screen to report on
+        }
+        if (!console)
+            return ExitCheckMessage;
+        AreaStore store;
+        ending = RunToEnd(*console, [&] { RunBatch(*console, store, commandTail); });
+        try {
+            lastWords = LastWords(ending);
+        } catch (const std::bad_alloc&) {
+            // No memory left for the words: the report on the screen stands alone.
+        }
     }
-    if (!console)
-        return ExitCheckMessage;
-    AreaStore store;
-    return RunToEnd(*console, [&] { RunBatch(*console, store, commandTail); });
+    // Below the screen's last line, once the display is given back; the break keys are
+    // restored after it.
+    if (!lastWords.empty())
+        platform::WriteErrorLine(lastWords);
+    return ending.exitStatus;
 }
 
 }  // namespace areaflag

@@ -2,6 +2,7 @@
 
 #include "driver/clean_base_path.h"
 #include "driver/range_check.h"
+#include "driver/run_explanation.h"
 
 namespace areaflag {
 
@@ -12,13 +13,25 @@ void StartRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening
     // The count opens the data file under line 1 exactly as read; the record read with the
     // open is not used.
     start.step = RunStep::CountAreas;
-    store.files = MakeBoardFiles(start.config.BasePath);
-    OpenAndReadRecord(store, 1, opening);
-    start.AreaCount = AreaCountOf(CountAreas(store));
-    CloseAreaFile(store);
+    try {
+        store.files = MakeBoardFiles(start.config.BasePath);
+        OpenAndReadRecord(store, 1, opening);
+        start.AreaCount = AreaCountOf(CountAreas(store));
+        CloseAreaFile(store);
+    } catch (Failure& failure) {
+        // The data file's name came from line 1; the words after the report say so.
+        failure.detail.origin = ConfigLineWords(start.config, 1, start.config.BasePath) +
+                                BasePathHints(start.config.BasePath);
+        throw;
+    }
 
     start.step = RunStep::CheckRange;
-    CheckRange(start.config.FirstArea, start.config.LastArea, start.AreaCount);
+    try {
+        CheckRange(start.config.FirstArea, start.config.LastArea, start.AreaCount);
+    } catch (CheckMessage& message) {
+        message.explanation = RangeWords(start.config, start.AreaCount, store.files);
+        throw;
+    }
 
     // From the backup on, the cleaned base path serves.
     start.BasePath = CleanBasePath(start.config.BasePath);

@@ -3,10 +3,15 @@
 // How a run ends other than by finishing: a failure (a number and where it arose) or one
 // of the program's own check messages. The layer that finds either throws it as a value,
 // with no side effect; the run's owner catches it, shows it and picks the exit status.
-// This header depends on nothing, so every layer can raise them.
+// Each may carry what a person needs to know beyond the screen's words; the run's owner
+// says it once the display is given back. This header depends only on the platform's
+// kinds of refusal, so every layer can raise them.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "platform/refusal.h"
 
 namespace areaflag {
 
@@ -49,22 +54,36 @@ constexpr std::uint32_t FailureLocation(FailureSite site) {
     return static_cast<std::uint32_t>(site.module) * 65536u + site.position;
 }
 
+// What a failing operation was working on, filled where it fails (the site tells what
+// it was doing): the name as the program had it, the system's reason, the area, and
+// where the name came from.
+struct FailureDetail {
+    std::string name;  // a file (a DOS name) or a program; empty when none was involved
+    platform::Refusal refusal = platform::Refusal::None;
+    std::int32_t area = 0;  // the record being read or written; 0 for none
+    std::string origin;     // in words, e.g. the configuration line that gave the name
+};
+
 struct Failure {
     FailureNumber number;
     FailureSite site;
+    FailureDetail detail = {};
 };
 
-// One of the program's own checks failed; the text is shown as one line.
+// One of the program's own checks failed; the text is shown as one line. The explanation,
+// when there is one, is the figures behind the check, in words.
 struct CheckMessage {
     std::string text;
+    std::string explanation = {};
 };
 
-[[noreturn]] inline void RaiseFailure(FailureNumber number, FailureSite site) {
-    throw Failure{number, site};
+[[noreturn]] inline void RaiseFailure(FailureNumber number, FailureSite site,
+                                      FailureDetail detail = {}) {
+    throw Failure{number, site, std::move(detail)};
 }
 
-[[noreturn]] inline void EndWithMessage(std::string text) {
-    throw CheckMessage{std::move(text)};
+[[noreturn]] inline void EndWithMessage(std::string text, std::string explanation = {}) {
+    throw CheckMessage{std::move(text), std::move(explanation)};
 }
 
 // Exit statuses: 0 after a complete run, 1 after a check message, the failure number

@@ -1,5 +1,7 @@
 #include "failure/refusal_table.h"
 
+#include <utility>
+
 namespace areaflag {
 
 using platform::Refusal;
@@ -45,8 +47,9 @@ FailureNumber FailureNumberFor(Refusal refusal) {
     return FailureNumber::OtherRefusal;
 }
 
-void RaiseRefusal(Refusal refusal, FailureSite site) {
-    RaiseFailure(FailureNumberFor(refusal), site);
+void RaiseRefusal(Refusal refusal, FailureSite site, FailureDetail detail) {
+    detail.refusal = refusal;
+    RaiseFailure(FailureNumberFor(refusal), site, std::move(detail));
 }
 
 }  // namespace areaflag

@@ -8,7 +8,8 @@ namespace areaflag {
 // The failure number for a kind of refusal.
 FailureNumber FailureNumberFor(platform::Refusal refusal);
 
-// RaiseFailure with the number for the refusal.
-[[noreturn]] void RaiseRefusal(platform::Refusal refusal, FailureSite site);
+// RaiseFailure with the number for the refusal, the refusal kept in the detail.
+[[noreturn]] void RaiseRefusal(platform::Refusal refusal, FailureSite site,
+                               FailureDetail detail = {});
 
 }  // namespace areaflag

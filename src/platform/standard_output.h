@@ -9,4 +9,8 @@ namespace areaflag::platform {
 // POSIX, CR LF on Windows), in one go. What the system refuses is dropped.
 void WriteOutputLines(const std::vector<std::string>& lines);
 
+// Writes one line to standard error, ended by the system's line end, in one write. What
+// the system refuses is dropped.
+void WriteErrorLine(const std::string& line);
+
 }  // namespace areaflag::platform

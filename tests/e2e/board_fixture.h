@@ -104,12 +104,36 @@ class BoardTest : public ::testing::Test {
     std::string board_, mwork_, dataFile_, backupFile_;
 };
 
-// The rows of the screen from the first on, with the empty rows at the bottom left out.
+// The run's last words: the line on standard error below the screen's last row, which
+// begins with "areaflag: ".
+constexpr char LastWordsStart[] = "areaflag: ";
+
+// The rows of the screen from the first on, with the empty rows at the bottom left out,
+// and the run's last words below them, if any, too.
 inline std::vector<std::string> UsedRows(const RunOutcome& outcome) {
     std::vector<std::string> rows = outcome.rows;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row].rfind(LastWordsStart, 0) == 0) {
+            rows.resize(row);
+            break;
+        }
+    }
     while (!rows.empty() && rows.back().empty())
         rows.pop_back();
     return rows;
+}
+
+// The run's last words as the screen shows them, its rows joined (a screen wide enough
+// not to wrap them shows them whole); empty when there are none.
+inline std::string LastWordsOf(const RunOutcome& outcome) {
+    std::string words;
+    bool started = false;
+    for (const std::string& row : outcome.rows) {
+        started = started || row.rfind(LastWordsStart, 0) == 0;
+        if (started)
+            words += row;
+    }
+    return words;
 }
 
 }  // namespace areaflag::testing

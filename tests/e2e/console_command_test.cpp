@@ -67,8 +67,8 @@ TEST(ConsoleCommand, NextOutputStartsWhereTheProgramsOwnOutputStopped) {
     // The interpreter printed from the program's cursor on row 4; the program's next text
     // went to that same place, over it.
     EXPECT_EQ(s.Row(4), "Processingr output line");
-    EXPECT_EQ(s.CursorRow(), 4);
-    EXPECT_EQ(s.CursorColumn(), 11);
+    EXPECT_EQ(s.CursorRow(), 5);
+    EXPECT_EQ(s.CursorColumn(), 1);
 }
 
 TEST(ConsoleCommand, InterpretersExitStatusIsReturned) {
@@ -144,7 +144,7 @@ TEST(ConsoleCommand, FailuresOfTheCommandAreReportedAfterTheirEmptyRows) {
         EXPECT_EQ(s.Row(3), "");
         EXPECT_EQ(s.Row(4), "");
         EXPECT_EQ(s.Row(5), c.report) << s.ScreenText();
-        EXPECT_FALSE(s.CursorRow() != 5 || !s.CursorVisible()) << s.ScreenText();
+        EXPECT_FALSE(s.CursorRow() != 6 || !s.CursorVisible()) << s.ScreenText();
     }
 }
 

@@ -39,7 +39,7 @@ TEST(ConsoleScreen, TextsAreFittedOntoRows) {
         const char* name;
         std::vector<std::string> operations;
         std::vector<std::string> rows;  // rows 1.. as expected, the rest empty
-        int cursorColumn, cursorRow;    // where the cursor is shown at the end
+        int cursorColumn, cursorRow;    // where the program's cursor stands at the end
     };
     const Case cases[] = {
         {"a 20-character text from column 70 starts a new row",
@@ -81,8 +81,10 @@ TEST(ConsoleScreen, TextsAreFittedOntoRows) {
                 row <= static_cast<int>(c.rows.size()) ? c.rows[row - 1] : "";
             EXPECT_EQ(s.Row(row), expected) << "row " << row << "\n" << s.ScreenText();
         }
-        EXPECT_EQ(s.CursorColumn(), c.cursorColumn);
-        EXPECT_EQ(s.CursorRow(), c.cursorRow);
+        // The cursor is shown at the start of a fresh line: below a row that the output
+        // stopped in.
+        EXPECT_EQ(s.CursorColumn(), 1);
+        EXPECT_EQ(s.CursorRow(), c.cursorColumn > 1 ? c.cursorRow + 1 : c.cursorRow);
         EXPECT_TRUE(s.CursorVisible());
     }
 }
@@ -118,8 +120,8 @@ TEST(ConsoleScreen, CursorHiddenWhileRunningAndShownAtTheEnd) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(s.Row(1), "WORKINGDONE");
     EXPECT_TRUE(s.CursorVisible());
-    EXPECT_EQ(s.CursorColumn(), 12);
-    EXPECT_EQ(s.CursorRow(), 1);
+    EXPECT_EQ(s.CursorColumn(), 1);
+    EXPECT_EQ(s.CursorRow(), 2);
 }
 
 TEST(ConsoleScreen, BytesShowAsTheirGlyphsAndNeverAsControlCharacters) {
@@ -157,8 +159,8 @@ TEST(ConsoleScreen, WindowSizeIsTheTerminals) {
     // 40 characters from column 90 fit a 132-column row, and 39 rows lie below it.
     EXPECT_EQ(s.Row(1), std::string(89, ' ') + std::string(40, 'w'));
     EXPECT_EQ(s.Row(39), "bottom");
-    EXPECT_EQ(s.CursorColumn(), 7);
-    EXPECT_EQ(s.CursorRow(), 39);
+    EXPECT_EQ(s.CursorColumn(), 1);
+    EXPECT_EQ(s.CursorRow(), 40);
 }
 
 TEST(ConsoleScreen, FailureReportIsExactWithoutALineEnd) {
@@ -171,9 +173,9 @@ TEST(ConsoleScreen, FailureReportIsExactWithoutALineEnd) {
     EXPECT_EQ(s.Row(2), "");
     EXPECT_EQ(s.Row(3), "Error 61 at pgm-ctr: 65540");
     EXPECT_EQ(s.Row(4), "");
-    // The cursor is left right after the report.
-    EXPECT_EQ(s.CursorRow(), 3);
-    EXPECT_EQ(s.CursorColumn(), 27);
+    // The cursor is left at the start of the row below the report, for what follows it.
+    EXPECT_EQ(s.CursorRow(), 4);
+    EXPECT_EQ(s.CursorColumn(), 1);
     EXPECT_TRUE(s.CursorVisible());
 }
 

@@ -53,12 +53,17 @@ TEST_F(RunLogTest, StandardErrorSentElsewhereGetsThePlainLinesAndTheTerminalNoth
          "exec \"$0\" \"$1\" 2>\"$2\"",
          {"C:\\BBS", "on", "5", "99"},
          1,
-         "Invalid configuration file - Line 4!\n"},
+         "Invalid configuration file - Line 4!\n"
+         "areaflag: line 4 of C:\\RUN.CFG: \"99\" gives area 99, but " +
+             dataFile_ + " holds 12 areas\n"},
         {"2>file, a failure report",
          "exec \"$0\" \"$1\" 2>\"$2\"",
          {"C:\\NOBOARD", "on", "5", "7"},
          76,
-         "\nError 76 at pgm-ctr: 65539\n"},
+         "\nError 76 at pgm-ctr: 65539\n"
+         "areaflag: cannot open " +
+             dir_.File("NOBOARD/MWORK/FAREA.DAT") + ": no directory " + dir_.File("NOBOARD") +
+             " (line 1 of C:\\RUN.CFG: \"C:\\NOBOARD\")\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -64,7 +64,8 @@ class ListToolTest : public BoardTest {
         options.argv = {AREAFLAG_LIST_BIN};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.environment["AREAFLAG_DRIVE_C"] = dir_.path();
-        options.environment["COMSPEC"] = std::nullopt;
+        // The interpreter a run would start: a rehearsal tells when it could not.
+        options.environment["COMSPEC"] = std::string(AREAFLAG_CMD_BIN);
         options.timeout = std::chrono::milliseconds(10000);
         return options;
     }

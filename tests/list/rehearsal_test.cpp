@@ -1,13 +1,18 @@
 // areaflag-list --config: the rehearsal says what a run of areaflag on the same
 // configuration and data does, and changes nothing.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 
+#include "e2e/other_user.h"
 #include "list/list_fixture.h"
+#include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
 namespace {
@@ -133,13 +138,16 @@ TEST_F(RehearsalTest, RefusalsAreAreaflagsOwn) {
         EXPECT_EQ(real.exit.status, 1) << c.what;
         EXPECT_EQ(rehearsal.exit.status, 1) << c.what;
         EXPECT_EQ(rehearsal.err, real.err) << c.what;
-        EXPECT_EQ(Lines(real.err).size(), 1u) << c.what << ": " << real.err;
+        // The message, and below it the figures behind it where there are any.
+        EXPECT_EQ(Lines(real.err).size(), *c.name == '\0' ? 1u : 2u) << c.what << ": " << real.err;
         EXPECT_EQ(rehearsal.out, "") << c.what;
     }
     for (const Case& c : failures) {
         const ToolRun real = areaflag(c);
         const ToolRun rehearsal = Tool({"--config", c.name});
-        const std::string report = Lines(real.err).empty() ? "?" : Lines(real.err).back();
+        // The report, and below it the run's last words.
+        const std::vector<std::string> lines = Lines(real.err);
+        const std::string report = lines.size() < 2 ? "?" : lines[lines.size() - 2];
         EXPECT_EQ(report.rfind("Error ", 0), 0u) << c.what << ": " << real.err;
         EXPECT_EQ(rehearsal.exit.status, 2) << c.what;
         ASSERT_EQ(Lines(rehearsal.err).size(), 1u) << c.what << ": " << rehearsal.err;
@@ -166,7 +174,8 @@ TEST_F(RehearsalTest, BasePathTooLongToJoinEndsWithAreaflagsReport) {
     const std::string config = ConfigText({basePath, "on", "1", "1"});
     const ToolRun real = Areaflag(config);
     EXPECT_EQ(real.exit.status, 15);
-    EXPECT_EQ(Lines(real.err).back(), "Error 15 at pgm-ctr: 65537");
+    ASSERT_EQ(Lines(real.err).size(), 3u) << real.err;
+    EXPECT_EQ(Lines(real.err)[1], "Error 15 at pgm-ctr: 65537");
 
     WriteFile(dir_.File("RUN.CFG"), config);
     const ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});
@@ -201,11 +210,137 @@ TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
     options.noControllingTerminal = true;
     TerminalSession session(std::move(options));
     ASSERT_TRUE(session.Start());
-    EXPECT_EQ(session.Wait().status, 0) << session.ErrorOutput();
-    EXPECT_EQ(Lines(session.StandardOutput()).size(), 3u) << session.StandardOutput();
+    // It read everything it needed, and tells that a run as this user could not write.
+    EXPECT_EQ(session.Wait().status, 1) << session.ErrorOutput();
+    EXPECT_EQ(session.StandardOutput(), "");
+    const std::string err = session.ErrorOutput();
+    EXPECT_NE(err.find("areaflag-list: C:\\BBS\\mwork: not writable for this user"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: not writable for this user"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(Data(), before);
     ::chmod(dir_.path().c_str(), 0755);
     ::chmod(board_.c_str(), 0755);
+    ::chmod(mwork_.c_str(), 0755);
+}
+
+// What would stop the run for want of rights or tools, as areaflag would meet them: one
+// line each and exit status 1, no table; the good case is the one of the other tests.
+TEST_F(RehearsalTest, TellsWhatWouldStopTheRunForWantOfRightsOrTools) {
+    WriteData(RandomRecords(12));
+    WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "5", "7"}));
+    const std::string notExecutable = dir_.File("not-executable");
+    WriteFile(notExecutable, "#!/bin/sh\n");
+    struct Case {
+        const char* what;
+        std::optional<std::string> comspec;
+        std::string line;
+        int areaflagStatus;
+    };
+    const Case cases[] = {
+        {"COMSPEC unset", std::nullopt,
+         "areaflag-list: COMSPEC: not set, so the backup cannot start (areaflag would end with "
+         "\"Error 5 at pgm-ctr: 7\")",
+         5},
+        {"COMSPEC missing", dir_.File("no-such-cmd"),
+         "areaflag-list: " + dir_.File("no-such-cmd") +
+             ": the interpreter COMSPEC names cannot start: no such file (areaflag would end "
+             "with \"Error 53 at pgm-ctr: 7\")",
+         53},
+        {"COMSPEC not executable", notExecutable,
+         "areaflag-list: " + notExecutable +
+             ": the interpreter COMSPEC names cannot start: access denied (areaflag would end "
+             "with \"Error 75 at pgm-ctr: 7\")",
+         75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOptions options = ToolOptions({"--config", "C:\\RUN.CFG"});
+        options.environment["COMSPEC"] = c.comspec;
+        const ToolRun rehearsal = WithoutTerminal(options);
+        EXPECT_EQ(rehearsal.exit.status, 1);
+        EXPECT_EQ(rehearsal.out, "");
+        EXPECT_EQ(rehearsal.err, c.line + "\n");
+        SessionOptions real = Options(ConfigText({"C:\\BBS", "on", "5", "7"}));
+        real.environment["COMSPEC"] = c.comspec;
+        EXPECT_EQ(WithoutTerminal(real).exit.status, c.areaflagStatus);
+    }
+    // A base path that the program copies itself needs no interpreter.
+    ::rename(board_.c_str(), dir_.File("MY BBS").c_str());
+    WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\MY BBS", "on", "5", "7"}));
+    SessionOptions options = ToolOptions({"--config", "C:\\RUN.CFG"});
+    options.environment["COMSPEC"] = std::nullopt;
+    EXPECT_EQ(WithoutTerminal(options).exit.status, 0);
+}
+
+TEST_F(RehearsalTest, TellsThatAReadOnlyMountWouldStopTheBackupAndTheFirstWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    const std::string before = RandomRecords(12);
+    WriteData(before);
+    if (::mount(mwork_.c_str(), mwork_.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "bind mount refused here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mwork_};
+    if (::mount(nullptr, mwork_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "read-only remount refused here";
+    WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "5", "7"}));
+    const ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});
+    EXPECT_EQ(rehearsal.exit.status, 1);
+    EXPECT_EQ(rehearsal.out, "");
+    EXPECT_EQ(rehearsal.err,
+              "areaflag-list: C:\\BBS\\mwork: read-only file system, so the backup would fail "
+              "(areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
+              "areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: read-only file system, so the first "
+              "write would fail (areaflag would end with \"Error 75 at pgm-ctr: 65545\")\n");
+    // areaflag meets the first of them.
+    const ToolRun real = Areaflag(ConfigText({"C:\\BBS", "on", "5", "7"}));
+    EXPECT_EQ(real.exit.status, 1);
+    EXPECT_NE(real.err.find("Backup of FAREA.DAT to FAREA.001 failed!"), std::string::npos);
+    EXPECT_EQ(Data(), before);
+}
+
+TEST_F(RehearsalTest, TellsThatADataFileTheUserMayNotWriteWouldStopTheFirstWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching to an unprivileged user needs root";
+    if (const std::string why = WhyNobodyCannotEnter(dir_.path()); !why.empty())
+        GTEST_SKIP() << why;
+    const ProgramsForNobody programs = CopyProgramsForNobody(dir_.path());
+    ASSERT_EQ(programs.error, "");
+    const std::string list = dir_.File("bin/areaflag-list");
+    std::filesystem::copy_file(AREAFLAG_LIST_BIN, list);
+    ::chmod(list.c_str(), 0755);
+    // MWORK is the user's to write in; the data file belongs to root and is read-only.
+    const std::string before = RandomRecords(12);
+    WriteData(before);
+    ::chmod(dataFile_.c_str(), 0644);
+    ::chmod(mwork_.c_str(), 0777);
+    const std::string config = ConfigText({"C:\\BBS", "on", "5", "7"});
+    WriteFile(dir_.File("RUN.CFG"), config);
+    const auto asNobody = [&](const std::string& program, const std::string& argument) {
+        SessionOptions options = ToolOptions({});
+        options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        options.argv.push_back(program);
+        if (program == list)
+            options.argv.push_back("--config");
+        options.argv.push_back(argument);
+        options.environment["COMSPEC"] = programs.interpreter;
+        return WithoutTerminal(options);
+    };
+    if (::access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    const ToolRun rehearsal = asNobody(list, "C:\\RUN.CFG");
+    EXPECT_EQ(rehearsal.exit.status, 1);
+    EXPECT_EQ(rehearsal.err,
+              "areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: not writable for this user, so the "
+              "first write would fail (areaflag would end with \"Error 75 at pgm-ctr: 65545\")\n");
+    const ToolRun real = asNobody(programs.areaflag, "C:\\RUN.CFG");
+    EXPECT_EQ(real.exit.status, 75) << real.err;
+    EXPECT_EQ(Data(), before);
     ::chmod(mwork_.c_str(), 0755);
 }
 

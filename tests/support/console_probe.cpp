@@ -108,12 +108,12 @@ int main(int argc, char** argv) {
         return ExitCheckMessage;
     int status = ExitComplete;
     const int ended = RunToEnd(*console, [&] {
-        try {
-            for (int i = 1; i < argc; ++i)
-                Carry(*console, argv[i]);
-        } catch (const ProbeEnd& end) {
-            status = end.status;
-        }
-    });
+                          try {
+                              for (int i = 1; i < argc; ++i)
+                                  Carry(*console, argv[i]);
+                          } catch (const ProbeEnd& end) {
+                              status = end.status;
+                          }
+                      }).exitStatus;
     return ended != ExitComplete ? ended : status;
 }

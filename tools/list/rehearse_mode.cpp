@@ -5,6 +5,7 @@
 #include "data_file_checks.h"
 #include "messages.h"
 #include "modes.h"
+#include "run_stops.h"
 #include "store_adapter.h"
 #include "table.h"
 #include "terminal.h"
@@ -23,8 +24,10 @@ std::string BitChange(int now, int after) {
 int RehearseRun(const Arguments& args) {
     const RunPlan plan = PlanRun(args.file);
     if (plan.end == RunPlan::End::Message) {
-        // areaflag's own words, the line it would show, and its exit status.
+        // areaflag's own words, the lines it would show, and its exit status.
         std::fprintf(stderr, "%s\n", plan.message.c_str());
+        if (!plan.lastWords.empty())
+            std::fprintf(stderr, "%s\n", plan.lastWords.c_str());
         return ExitOtherBytes;
     }
     if (plan.end == RunPlan::End::Failure) {
@@ -33,6 +36,14 @@ int RehearseRun(const Arguments& args) {
             what += " (areaflag would end with \"" + plan.report + "\")";
         return FileError(plan.failedFile, what);
     }
+
+    // What would stop the run for want of rights or tools, one line each, instead of the
+    // areas a run that cannot happen would change.
+    const std::vector<RunStop> stops = StopsOfRun(plan);
+    for (const RunStop& stop : stops)
+        FileNote(stop.name, stop.what);
+    if (!stops.empty())
+        return ExitOtherBytes;
 
     DataFile file;
     std::string problem;

@@ -7,6 +7,7 @@
 #include "areastore/field_accessors.h"
 #include "console/run_end.h"
 #include "driver/range_check.h"
+#include "driver/run_explanation.h"
 #include "driver/run_start.h"
 #include "failure/failure.h"
 #include "failure/refusal_table.h"
@@ -168,6 +169,9 @@ RunPlan PlanRun(const std::string& configName) {
     } catch (const CheckMessage& message) {
         plan.end = RunPlan::End::Message;
         plan.message = message.text;
+        RunEnding ending;
+        ending.message = message;
+        plan.lastWords = LastWords(ending);
         return plan;
     } catch (const Failure& failure) {
         if (start.step == RunStep::ReadConfiguration) {
@@ -194,6 +198,8 @@ RunPlan PlanRun(const std::string& configName) {
     plan.FirstArea = start.config.FirstArea;
     plan.LastArea = start.config.LastArea;
     plan.AreaCount = start.AreaCount;
+    plan.files = store.files;
+    plan.BasePath = start.BasePath;
     return plan;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "areastore/area_record.h"
+#include "areastore/board_files.h"
 
 namespace areaflag::list {
 
@@ -57,7 +58,8 @@ class DataFile {
 struct RunPlan {
     enum class End { Ready, Message, Failure };
     End end = End::Failure;
-    std::string message;     // Message: areaflag's own text, as it would show it
+    std::string message;     // Message: areaflag's own text, as it would show it, ...
+    std::string lastWords;   // ... and the line it would say after it, if any
     std::string failedFile;  // Failure: the file (configuration or data file) ...
     std::string problem;     // ... and what went wrong, in words
     std::string report;      // Failure: areaflag's report ("Error 62 at pgm-ctr: 4"), if known
@@ -66,6 +68,8 @@ struct RunPlan {
     std::int32_t FirstArea = 0;
     std::int32_t LastArea = 0;
     std::int32_t AreaCount = 0;
+    BoardFiles files;      // Ready: the board's files under the cleaned base path ...
+    std::string BasePath;  // ... and that base path, for the backup's decisions
 };
 
 // Takes areaflag's own steps up to its backup: reads the configuration, counts the records

@@ -15,4 +15,9 @@ void WriteOutputLines(const std::vector<std::string>& lines) {
     posix::WriteFully(STDOUT_FILENO, text.data(), text.size());
 }
 
+void WriteErrorLine(const std::string& line) {
+    const std::string text = line + '\n';
+    posix::WriteFully(STDERR_FILENO, text.data(), text.size());
+}
+
 }  // namespace areaflag::platform

@@ -118,10 +118,20 @@ void VtForgetState(VtTerminal& vt) {
 }
 
 void VtClose(VtTerminal& vt) {
-    // The user's own colours back for whatever runs next; the cursor shown where the
-    // program's output stopped.
+    // The user's own colours back for whatever runs next; the cursor shown.
     Send(vt.out, "\x1b[0m");
     vt.colourKnown = false;
+    // Whatever comes next (the shell's prompt, the run's last words) starts a fresh line:
+    // below a row that the program's output stopped in, scrolling at the bottom.
+    if (vt.programColumn > 1) {
+        if (vt.programRow < vt.rows) {
+            ++vt.programRow;
+        } else {
+            MoveTo(vt, 1, vt.rows);
+            Send(vt.out, '\n');
+        }
+        vt.programColumn = 1;
+    }
     VtCursorVisible(vt, true);
 }
 

@@ -45,6 +45,13 @@ ConsoleScreen::ConsoleScreen(UniqueHandle out, const CONSOLE_SCREEN_BUFFER_INFO&
 }
 
 ConsoleScreen::~ConsoleScreen() {
+    // Whatever comes next (the prompt, the run's last words) starts a fresh line: below a
+    // row that the program's output stopped in, the console scrolling at the bottom.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(out_.Get(), &info) && info.dwCursorPosition.X > window_.Left) {
+        DWORD done = 0;
+        ::WriteConsoleA(out_.Get(), "\r\n", 2, &done, nullptr);
+    }
     ::SetConsoleCursorInfo(out_.Get(), &cursorAtStart_);
 }
 

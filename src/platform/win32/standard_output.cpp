@@ -13,4 +13,8 @@ void WriteOutputLines(const std::vector<std::string>& lines) {
     WriteToStandardHandle(STD_OUTPUT_HANDLE, text);
 }
 
+void WriteErrorLine(const std::string& line) {
+    WriteToStandardHandle(STD_ERROR_HANDLE, line + "\r\n");
+}
+
 }  // namespace areaflag::platform
