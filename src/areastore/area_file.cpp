@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "areastore/area_sites.h"
-#include "console/refusal_table.h"
+#include "failure/refusal_table.h"
 
 namespace areaflag {
 
@@ -31,36 +31,39 @@ void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
 // Opens the data file with the first access that the file system grants: read-write,
 // creating a missing file empty, else write-only, else read-only. All refused: the
 // failure for the last refusal.
-platform::File OpenWithFallBack(const Text& path) {
-    platform::FileOpen opened = platform::OpenFile(path, Access::ReadWrite);
+platform::File OpenWithFallBack(platform::FileName& name) {
+    platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite);
     if (opened.refusal == Refusal::FileNotFound) {
-        const Refusal created = platform::CreateEmptyFile(path);
+        const Refusal created = platform::CreateEmptyFile(name.text);
         if (created != Refusal::None)
             RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile));
-        opened = platform::OpenFile(path, Access::ReadWrite);
+        opened = platform::OpenFile(name, Access::ReadWrite);
     }
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
-    opened = platform::OpenFile(path, Access::WriteOnly);
+    opened = platform::OpenFile(name, Access::WriteOnly);
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
-    opened = platform::OpenFile(path, Access::ReadOnly);
+    opened = platform::OpenFile(name, Access::ReadOnly);
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile));
 }
 
-}  // namespace
-
-Text DataFilePath(const Text& basePath) {
-    return JoinText(basePath, "\\MWORK\\FAREA.DAT", Site(AreaStorePosition::JoinDataFilePath));
+platform::File OpenReadOnly(platform::FileName& name) {
+    platform::FileOpen opened = platform::OpenFile(name, Access::ReadOnly);
+    if (opened.refusal != Refusal::None)
+        RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile));
+    return std::move(opened.file);
 }
 
-void OpenAreaFile(AreaStore& store) {
-    const Text path = DataFilePath(store.BasePath);
+}  // namespace
+
+void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
     // The store holds one data file; a second open without a close replaces the first.
     CloseAreaFile(store);
-    store.AreaFile = OpenWithFallBack(path);
+    store.AreaFile = opening == AreaFileOpening::ReadOnly ? OpenReadOnly(store.files.dataFile)
+                                                          : OpenWithFallBack(store.files.dataFile);
 }
 
 void CloseAreaFile(AreaStore& store) {
@@ -105,10 +108,10 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
         RaiseFailure(FailureNumber::DiskFull, Site(AreaStorePosition::WriteTaken));
 }
 
-void OpenAndReadRecord(AreaStore& store, std::int16_t n) {
+void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening) {
     if (n < 1)
         return;
-    OpenAreaFile(store);
+    OpenAreaFile(store, opening);
     ReadRecord(store, n);
 }
 

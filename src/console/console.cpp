@@ -1,12 +1,8 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <utility>
-
-#include "console/refusal_table.h"
-#include "platform/process.h"
 
 namespace areaflag {
 
@@ -99,20 +95,6 @@ void WriteCharacters(Console& con, const Text& text) {
     TellCursor(con);
 }
 
-std::optional<Console> StartUp() {
-    // The system version and the processor are given on every target this builds for;
-    // memory is the one requirement that can really be missing.
-    if (!platform::ReserveRunMemory()) {
-        platform::WriteStartupMessage("Program too big");
-        return std::nullopt;
-    }
-    platform::OpenedScreen opened = platform::OpenScreen();
-    Console con = MakeConsole(opened.start.columns, opened.start.rows, std::move(opened.device));
-    con.cursorColumn = opened.start.cursorColumn;
-    con.cursorRow = opened.start.cursorRow;
-    return con;
-}
-
 void ClearScreen(Console& con) {
     con.cells.assign(con.cells.size(), Cell{' ', con.TextColour});
     con.topRow = 0;
@@ -152,29 +134,20 @@ Text NumberText(long long number) {
     return text;
 }
 
-CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site) {
-    std::string comspec;
-    if (!platform::FindEnvironment("COMSPEC", comspec))
-        RaiseFailure(FailureNumber::InvalidArgument, site);
-    const Text program = TrimLeadingSpaces(comspec);
-    const Text commandText = command.substr(0, MaxCommandLength);
+void HandDisplayOver(Console& con) {
+    if (!con.screen)
+        return;
+    con.screen->Cursor(con.cursorColumn, con.cursorRow);
+    con.screen->CursorVisible(true);
+    con.screen->Flush();
+}
 
-    if (con.screen) {
-        con.screen->Cursor(con.cursorColumn, con.cursorRow);
-        con.screen->CursorVisible(true);
-        con.screen->Flush();
-    }
-    const platform::InterpreterRun run = platform::RunInterpreter(program, commandText);
-    // The program's next output goes where its own output stopped, over whatever the
-    // interpreter printed there.
-    if (con.screen) {
-        con.screen->TakeBack();
-        con.screen->Cursor(con.cursorColumn, con.cursorRow);
-        con.screen->CursorVisible(false);
-    }
-    if (run.refusal != platform::Refusal::None)
-        RaiseRefusal(run.refusal, site);
-    return CommandOutcome{run.exited, run.exitStatus, run.signalNumber};
+void TakeDisplayBack(Console& con) {
+    if (!con.screen)
+        return;
+    con.screen->TakeBack();
+    con.screen->Cursor(con.cursorColumn, con.cursorRow);
+    con.screen->CursorVisible(false);
 }
 
 }  // namespace areaflag

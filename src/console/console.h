@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "failure/failure.h"
 #include "platform/screen_device.h"
 #include "text/text.h"
 
@@ -40,10 +38,6 @@ Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevic
 // The cell shown at (column, row), both 1-based.
 const Cell& CellAt(const Console& con, int column, int row);
 
-// Start-up: the requirement tests (a failing one writes its message to standard output
-// and leaves the console unmade), then the display set up with a hidden cursor.
-std::optional<Console> StartUp();
-
 // What was printed reaches the display at every line end, when the screen is cleared,
 // before a command runs and at the end of the run: so everything printed is on the
 // screen before each file operation, and a run that is killed there has shown it all.
@@ -58,21 +52,13 @@ void WriteCharacters(Console& con, const Text& text);
 // The sign character (a blank unless negative), the digits and one trailing blank.
 Text NumberText(long long number);
 
-// What the interpreter did, handed back to the caller.
-struct CommandOutcome {
-    bool exited = false;  // ended by itself, not by a signal
-    int exitStatus = 0;
-    int signalNumber = 0;  // the signal that ended it, when one did
+// Before another program writes to the display (the interpreter of a command): what was
+// printed is pushed out and the cursor shown where the program's own cursor stands.
+void HandDisplayOver(Console& con);
 
-    // The command did its job: it ended by itself with status 0.
-    bool Succeeded() const { return exited && exitStatus == 0; }
-};
-
-// Runs the command through the interpreter named by COMSPEC and waits for it. Only the
-// first 124 characters of the command are passed. Raises failure 5 when COMSPEC is
-// missing, and the refusal's failure when the interpreter cannot be started.
-CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site);
-
-constexpr std::size_t MaxCommandLength = 124;
+// After it: the display taken back, its cursor hidden and put back at the program's own, so
+// the next output goes where the program's output stopped, over whatever the other program
+// printed there.
+void TakeDisplayBack(Console& con);
 
 }  // namespace areaflag

@@ -16,16 +16,18 @@ Text ReportNumber(long long number) {
 
 }  // namespace
 
+Text FailureReportText(const Failure& failure) {
+    Text report = "Error" + ReportNumber(ExitStatusFor(failure.number));
+    if (const std::uint32_t location = FailureLocation(failure.site); location != 0)
+        report += " at pgm-ctr:" + ReportNumber(location);
+    return report;
+}
+
 int ShowFailureReport(Console& con, const Failure& failure) {
-    const std::uint32_t location = FailureLocation(failure.site);
-    const int number = ExitStatusFor(failure.number);
     con.TextColour = 7;
     EndLine(con);
-    Text report = "Error" + ReportNumber(number);
-    if (location != 0)
-        report += " at pgm-ctr:" + ReportNumber(location);
-    WriteCharacters(con, report);
-    return number;
+    WriteCharacters(con, FailureReportText(failure));
+    return ExitStatusFor(failure.number);
 }
 
 int ShowCheckMessage(Console& con, const CheckMessage& message) {

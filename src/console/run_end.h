@@ -8,12 +8,15 @@
 namespace areaflag {
 
 // How a run ends on the screen. The run itself only throws (RaiseFailure,
-// EndWithMessage) or returns; its owner calls ShowEnd in its one handler, and the scopes
+// EndWithMessage) or returns; its owner calls RunToEnd, the one handler, and the scopes
 // of the run then close the files, give the display back and restore the break keys.
 
-// The failure report: colour 7, a line end, then "Error" with the failure number and,
-// unless the location is 0, " at pgm-ctr:" with the location; no line end of its own.
-// Returns the failure's exit status.
+// The failure report's text: "Error" with the failure number and, unless the location is
+// 0, " at pgm-ctr:" with the location, each number after its sign character (a blank).
+Text FailureReportText(const Failure& failure);
+
+// The failure report on the screen: colour 7, a line end, then the report's text with no
+// line end of its own. Returns the failure's exit status.
 int ShowFailureReport(Console& con, const Failure& failure);
 
 // A check message of the program's own as one line. Returns ExitCheckMessage.

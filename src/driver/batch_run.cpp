@@ -4,8 +4,7 @@
 
 #include "areastore/field_accessors.h"
 #include "driver/backup.h"
-#include "driver/range_check.h"
-#include "driver/run_config.h"
+#include "driver/run_start.h"
 
 namespace areaflag {
 
@@ -17,24 +16,15 @@ const Text ProgressText = "Processing File Area #";
 
 void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
     ClearScreen(console);
-    const RunConfig config = ReadRunConfig(commandTail);
-
-    // The first open uses line 1 exactly as read; the cleaned form serves from the backup on.
-    Text BasePath = config.BasePath;
-    store.BasePath = BasePath;
-    OpenAndReadRecord(store, 1);
-    const std::int16_t AreaCount = AreaCountOf(CountAreas(store));
-    CloseAreaFile(store);
-
-    CheckRange(config.FirstArea, config.LastArea, AreaCount);
-    BasePath = CleanBasePath(BasePath);
-    store.BasePath = BasePath;
+    RunStart start;
+    StartRun(store, commandTail, AreaFileOpening::FallBackAndCreate, start);
+    const RunConfig& config = start.config;
 
     PrintText(console, "Backing up FAREA.DAT to FAREA.001");
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    BackUpAreaFile(console, BasePath);
+    BackUpAreaFile(console, start.BasePath, store.files);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {

@@ -1,6 +1,6 @@
 #include "driver/config_lines.h"
 
-#include "console/refusal_table.h"
+#include "failure/refusal_table.h"
 
 namespace areaflag {
 

@@ -16,7 +16,6 @@ enum class MainPosition : std::uint16_t {
     ReadConfigLine4,
     JoinBackupCommand,
     RunBackupCommand,
-    JoinBackupPaths,
 };
 
 constexpr FailureSite MainSite(MainPosition position) {

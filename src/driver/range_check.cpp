@@ -14,20 +14,13 @@ std::int16_t AreaCountOf(std::int32_t counted) {
     return static_cast<std::int16_t>(counted < MaxAreaCount ? counted : MaxAreaCount);
 }
 
-void CheckRange(std::int16_t firstArea, std::int16_t lastArea, std::int16_t areaCount) {
-    if (firstArea < 1 || firstArea > areaCount)
+void CheckRange(std::int16_t FirstArea, std::int16_t LastArea, std::int16_t AreaCount) {
+    if (FirstArea < 1 || FirstArea > AreaCount)
         EndWithMessage("Invalid configuration file - Line 3!");
-    if (lastArea > areaCount)
+    if (LastArea > AreaCount)
         EndWithMessage("Invalid configuration file - Line 4!");
-    if (lastArea < firstArea)
+    if (LastArea < FirstArea)
         EndWithMessage("The beginning file area can't be higher than the ending!");
-}
-
-Text CleanBasePath(const Text& basePath) {
-    const Text lineFeed(1, '\n');
-    const Text carriageReturn(1, '\r');
-    const Text cleaned = TrimTrailingAny(TrimLeadingAny(basePath, lineFeed), lineFeed);
-    return TrimTrailingAny(TrimLeadingAny(cleaned, carriageReturn), carriageReturn);
 }
 
 }  // namespace areaflag

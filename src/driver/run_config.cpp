@@ -1,8 +1,8 @@
 #include "driver/run_config.h"
 
-#include "console/refusal_table.h"
 #include "driver/config_lines.h"
 #include "driver/main_sites.h"
+#include "failure/refusal_table.h"
 #include "platform/files.h"
 
 namespace areaflag {

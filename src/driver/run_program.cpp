@@ -6,6 +6,7 @@
 #include "areastore/area_file.h"
 #include "console/console.h"
 #include "console/run_end.h"
+#include "console/start_up.h"
 #include "driver/batch_run.h"
 #include "driver/usage.h"
 #include "platform/process.h"
@@ -17,7 +18,7 @@ int RunProgram(const Text& commandTail) {
     // run happens: no break keys, no screen, no file.
     if (AnswerHelpRequest(commandTail))
         return ExitComplete;
-    // The normal end of every run (NormalEnd) is the end of these scopes, in reverse order
+    // The normal end of every run is the end of these scopes, in reverse order
     // of their making: the data file closed (with the store), the display given back
     // (with the console), the break keys restored. What the screen shows last, the
     // handler in RunToEnd has written before any of them.

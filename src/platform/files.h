@@ -56,9 +56,25 @@ struct FileOpen {
     File file;
 };
 
+// A name prepared once for many opens, held by whoever made it: the program's own text,
+// the host path it stands for when every component exists as written, and, once an open
+// had to look the name up without regard to case, the path that lookup found. Every open
+// through it tries the literal path first, so an exact match always wins; the found path
+// serves while the literal one is missing. `refusal` is set when the name can stand for no
+// host path at all ("*", "?" or NUL in it, an unmapped drive).
+struct FileName {
+    std::string text;
+    Refusal refusal = Refusal::None;
+    std::string literalPath;
+    std::string foundPath;
+};
+FileName MakeFileName(const std::string& name);
+
 // Opens an existing regular file with the given access, sharing it with every other
 // reader and writer (nothing is locked). Never creates. A directory or other
-// non-regular file is refused as AccessDenied.
+// non-regular file is refused as AccessDenied. The first form keeps what its lookup
+// found in `name` for the next open; the second is for a name opened once.
+FileOpen OpenFile(FileName& name, Access access);
 FileOpen OpenFile(const std::string& name, Access access);
 
 // Creates a missing file empty (0 bytes, ordinary permissions) and closes it again.

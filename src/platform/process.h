@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/refusal.h"
@@ -44,8 +45,8 @@ class BreakKeysIgnored {
 // signal: on POSIX SIGPIPE and SIGXFSZ are ignored; Windows has no such signals.
 void LetWritesFailInsteadOfSignalling();
 
-// Reserves the memory the run needs; false when the system cannot give it.
-bool ReserveRunMemory();
+// Reserves `bytes` of memory for the run; false when the system cannot give them.
+bool ReserveRunMemory(std::size_t bytes);
 
 // Writes a start-up requirement message to standard output, without a line end.
 void WriteStartupMessage(const std::string& message);

@@ -3,8 +3,8 @@
 namespace areaflag::platform {
 
 // Why the operating system refused an operation, sorted into the kinds that the
-// console layer turns into failure numbers. Every platform sorts its own error
-// codes into these; nothing above the platform layer sees an OS error code.
+// refusal table (failure/refusal_table.h) turns into failure numbers. Every platform sorts its own
+// error codes into these; nothing above the platform layer sees an OS error code.
 enum class Refusal {
     None,
     FileNotFound,  // the last component of a name does not exist

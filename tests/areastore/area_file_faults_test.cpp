@@ -203,7 +203,7 @@ TEST_F(ReadOnlyMount, FallBackReachesReadOnlyAndAWriteIsRefused) {
     if (mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
         GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
     }
-    basePath = view.string();
+    UseBasePath(view.string());
 
     OpenAndReadRecord(store, 1);
     EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(5)));
@@ -233,7 +233,7 @@ TEST_F(FullDisk, WriteThatFindsNoRoomIsFailure61) {
     while (write(filler, chunk.data(), chunk.size()) > 0) {
     }
     close(filler);
-    basePath = disk.string();
+    UseBasePath(disk.string());
 
     OpenAreaFile(store);
     store.AreaBuffer = RandomRecord(11);

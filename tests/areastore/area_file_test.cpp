@@ -13,17 +13,36 @@ namespace fs = std::filesystem;
 
 using AreaFileTest = DataDirectory;
 
-TEST(DataFilePath, JoinsBasePathAndTheFixedNameUnchanged) {
-    EXPECT_EQ(DataFilePath("C:\\BBS"), "C:\\BBS\\MWORK\\FAREA.DAT");
-    EXPECT_EQ(DataFilePath("C:\\BBS\\"), "C:\\BBS\\\\MWORK\\FAREA.DAT");
-    EXPECT_EQ(DataFilePath(""), "\\MWORK\\FAREA.DAT");
-    EXPECT_EQ(DataFilePath(" c:\\bbs\r"), " c:\\bbs\r\\MWORK\\FAREA.DAT");
+TEST(BoardFilesTest, JoinBasePathAndTheFixedNamesUnchanged) {
+    struct Case {
+        Text basePath, dataFile, copySource, backup;
+    };
+    const Case cases[] = {
+        {"C:\\BBS", "C:\\BBS\\MWORK\\FAREA.DAT", "C:\\BBS\\mwork\\farea.dat",
+         "C:\\BBS\\mwork\\farea.001"},
+        {"C:\\BBS\\", "C:\\BBS\\\\MWORK\\FAREA.DAT", "C:\\BBS\\\\mwork\\farea.dat",
+         "C:\\BBS\\\\mwork\\farea.001"},
+        {"", "\\MWORK\\FAREA.DAT", "\\mwork\\farea.dat", "\\mwork\\farea.001"},
+        {" c:\\bbs\r", " c:\\bbs\r\\MWORK\\FAREA.DAT", " c:\\bbs\r\\mwork\\farea.dat",
+         " c:\\bbs\r\\mwork\\farea.001"},
+    };
+    for (const Case& c : cases) {
+        const BoardFiles files = MakeBoardFiles(c.basePath);
+        EXPECT_EQ(files.dataFile.text, c.dataFile);
+        EXPECT_EQ(files.copySource, c.copySource);
+        EXPECT_EQ(files.backup, c.backup);
+    }
 }
 
-TEST(DataFilePath, TooLongForATextIsFailure15) {
-    AreaStore store;
-    ExpectStoreFailure(15, [] { DataFilePath(Text(MaxTextLength - 15, 'b')); });
-    EXPECT_EQ(DataFilePath(Text(MaxTextLength - 16, 'b')).size(), MaxTextLength);
+TEST(BoardFilesTest, BasePathTooLongToJoinIsFailure15AtTheDataFilesJoin) {
+    try {
+        MakeBoardFiles(Text(MaxTextLength - 15, 'b'));
+        ADD_FAILURE() << "joined";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(ExitStatusFor(failure.number), 15);
+        EXPECT_EQ(FailureLocation(failure.site), 65537u);
+    }
+    EXPECT_EQ(MakeBoardFiles(Text(MaxTextLength - 16, 'b')).backup.size(), MaxTextLength);
 }
 
 TEST_F(AreaFileTest, MissingDataFileIsCreatedEmptyAndReadsAsNuls) {
@@ -163,7 +182,7 @@ TEST_F(AreaFileTest, CombinedOperationsOpenAndCloseAsNamed) {
     EXPECT_EQ(record(4), BytesOf(cleared));
 }
 
-TEST_F(AreaFileTest, BasePathIsReadAfreshAtEveryOpen) {
+TEST_F(AreaFileTest, OpensTheDataFileOfTheBoardFilesItHolds) {
     WriteRecords({RandomRecord(60)});
     const fs::path other = root / "other";
     fs::create_directories(other / "MWORK");
@@ -171,10 +190,25 @@ TEST_F(AreaFileTest, BasePathIsReadAfreshAtEveryOpen) {
 
     LoadArea(store, 1);
     EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(60)));
-    basePath = other.string();  // the driver's text changes; the store follows it
+    UseBasePath(other.string());  // the driver's base path changes; the store follows it
     LoadArea(store, 1);
     EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(61)));
-    EXPECT_EQ(basePath, other.string());
+}
+
+TEST_F(AreaFileTest, ReadOnlyOpeningCreatesNothingAndWritesNothing) {
+    fs::remove_all(root / "MWORK");
+    ExpectStoreFailure(76, [&] { OpenAndReadRecord(store, 1, AreaFileOpening::ReadOnly); });
+    fs::create_directories(root / "MWORK");
+    ExpectStoreFailure(53, [&] { OpenAndReadRecord(store, 1, AreaFileOpening::ReadOnly); });
+    EXPECT_FALSE(fs::exists(DataFile()));
+
+    WriteRecords({RandomRecord(62)});
+    OpenAndReadRecord(store, 1, AreaFileOpening::ReadOnly);
+    EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(62)));
+    EXPECT_EQ(CountAreas(store), 1);
+    ExpectStoreFailure(75, [&] { WriteRecord(store, 1); });
+    CloseAreaFile(store);
+    EXPECT_EQ(ReadBytes(DataFile()), BytesOf(RandomRecord(62)));
 }
 
 TEST_F(AreaFileTest, AreaNumbersBelowOneDoNothingAtAll) {
@@ -229,7 +263,7 @@ TEST_F(AreaFileTest, SecondCloseDoesNothing) {
     EXPECT_FALSE(store.AreaFile.IsOpen());
     // A file opened by someone else meanwhile must survive the second close.
     const platform::FileOpen other =
-        platform::OpenFile(DataFilePath(basePath), platform::Access::ReadOnly);
+        platform::OpenFile(store.files.dataFile.text, platform::Access::ReadOnly);
     ASSERT_EQ(other.refusal, platform::Refusal::None);
     CloseAreaFile(store);
     EXPECT_EQ(platform::LengthOf(other.file).refusal, platform::Refusal::None);
@@ -283,7 +317,7 @@ TEST_F(AreaFileTest, MissingMworkDirectoryIsFailure76) {
 TEST_F(AreaFileTest, WildcardInBasePathIsFailure64) {
     WriteRecords({RandomRecord(95)});
     for (const char* wild : {"*", "?", "MW?RK\\..\\"}) {
-        basePath = root.string() + "\\" + wild;
+        UseBasePath(root.string() + "\\" + wild);
         ExpectStoreFailure(64, [&] { OpenAreaFile(store); });
     }
 }

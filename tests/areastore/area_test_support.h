@@ -16,7 +16,7 @@
 #include "areastore/area_file.h"
 #include "areastore/area_record.h"
 #include "areastore/field_accessors.h"
-#include "console/run_end.h"
+#include "failure/failure.h"
 
 namespace areaflag::testing {
 
@@ -148,8 +148,8 @@ inline void ExpectStoreFailure(int failureNumber, const std::function<void()>& o
     }
 }
 
-// A fresh base directory with an MWORK directory in it; BasePath names the base directory
-// and the store finds its data file as <base>\MWORK\FAREA.DAT.
+// A fresh base directory with an MWORK directory in it; the store holds the board's files
+// under it and finds its data file as <base>\MWORK\FAREA.DAT.
 class DataDirectory : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -157,7 +157,7 @@ class DataDirectory : public ::testing::Test {
         root = std::filesystem::temp_directory_path() /
                ("areastore-" + std::to_string(entropy()) + "-" + std::to_string(entropy()));
         std::filesystem::create_directories(root / "MWORK");
-        basePath = root.string();
+        UseBasePath(root.string());
     }
     void TearDown() override {
         CloseAreaFile(store);
@@ -166,6 +166,9 @@ class DataDirectory : public ::testing::Test {
     }
 
     std::filesystem::path DataFile() const { return root / "MWORK" / "FAREA.DAT"; }
+
+    // What the driver does when its base path changes: the store gets the board's files.
+    void UseBasePath(const Text& basePath) { store.files = MakeBoardFiles(basePath); }
 
     static void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -188,7 +191,6 @@ class DataDirectory : public ::testing::Test {
 
     std::filesystem::path root;
     AreaStore store;
-    Text& basePath = store.BasePath;  // what the driver puts in force for the store
 };
 
 }  // namespace areaflag::testing

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/refusal_table.h"
 #include "console/run_end.h"
 
 namespace areaflag {
@@ -225,42 +224,6 @@ TEST_F(ConsoleModel, RunToEndGivesEachKindOfEndItsStatusAndLastWords) {
     con_ = MakeConsole(80, 25);
     EXPECT_EQ(RunToEnd(con_, [] { throw std::bad_alloc(); }), 7);
     EXPECT_EQ(RowTrimmed(2), "Error 7");
-}
-
-TEST(RefusalTableTest, EachKindHasItsFailureNumber) {
-    using platform::Refusal;
-    const std::pair<Refusal, int> table[] = {
-        {Refusal::FileNotFound, 53},
-        {Refusal::PathNotFound, 76},
-        {Refusal::TooManyOpenFiles, 67},
-        {Refusal::AccessDenied, 75},
-        {Refusal::SharingViolation, 70},
-        {Refusal::WriteProtected, 70},
-        {Refusal::DriveNotReady, 71},
-        {Refusal::DriveInvalid, 68},
-        {Refusal::ReadWriteFault, 72},
-        {Refusal::GeneralFailure, 57},
-        {Refusal::NotSameDevice, 74},
-        {Refusal::InsufficientMemory, 7},
-        {Refusal::BadEnvironment, 241},
-        {Refusal::PrinterOutOfPaper, 27},
-        {Refusal::BadFileName, 64},
-        {Refusal::DiskFull, 61},
-        {Refusal::Other, 51},
-    };
-    for (const auto& [refusal, number] : table) {
-        EXPECT_EQ(ExitStatusFor(FailureNumberFor(refusal)), number) << static_cast<int>(refusal);
-    }
-}
-
-TEST_F(ConsoleModel, RaiseRefusalReportsTheNumberOfTheKind) {
-    EXPECT_EQ(
-        RunToEnd(con_,
-                 [] {
-                     RaiseRefusal(platform::Refusal::PathNotFound, FailureSite{AreaStoreModule, 2});
-                 }),
-        76);
-    EXPECT_EQ(RowTrimmed(2), "Error 76 at pgm-ctr: 65538");
 }
 
 }  // namespace

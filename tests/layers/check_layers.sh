@@ -12,13 +12,13 @@ cd "$top"
 # they are included: "platform" for "platform/files.h", "platform/posix" for
 # "platform/posix/unique_fd.h". A header of the folder itself is included by its bare name.
 declare -A allowed=(
-    [src/failure]=""
+    [src/failure]="platform"
     [src/text]="failure"
     [src/platform]=""
     [src/platform/posix]="platform"
     [src/platform/win32]="platform"
     [src/console]="failure text platform"
-    [src/areastore]="failure text platform console"
+    [src/areastore]="failure text platform"
     [src/driver]="failure text platform console areastore"
     [tools/shared]=""
     [tools/cmd]="failure text platform shared"

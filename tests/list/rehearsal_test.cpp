@@ -159,6 +159,23 @@ TEST_F(RehearsalTest, RefusalsAreAreaflagsOwn) {
     EXPECT_FALSE(Backup().has_value());
 }
 
+// A base path too long to join with the data file's name: the count's join fails, and the
+// rehearsal names the name it could not make and areaflag's report for it.
+TEST_F(RehearsalTest, BasePathTooLongToJoinEndsWithAreaflagsReport) {
+    const std::string basePath = "C:\\" + std::string(16360, 'b');
+    const std::string config = ConfigText({basePath, "on", "1", "1"});
+    const ToolRun real = Areaflag(config);
+    EXPECT_EQ(real.exit.status, 15);
+    EXPECT_EQ(Lines(real.err).back(), "Error 15 at pgm-ctr: 65537");
+
+    WriteFile(dir_.File("RUN.CFG"), config);
+    const ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});
+    EXPECT_EQ(rehearsal.exit.status, 2);
+    EXPECT_EQ(rehearsal.err, "areaflag-list: " + basePath + "\\MWORK\\FAREA.DAT: " +
+                                 "a line is longer than 16,366 bytes (areaflag would end with "
+                                 "\"Error 15 at pgm-ctr: 65537\")\n");
+}
+
 TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
     // Where areaflag creates a missing data file, the rehearsal only says it is missing.
     WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "1", "1"}));

@@ -22,6 +22,8 @@
 
 #include "console/console.h"
 #include "console/run_end.h"
+#include "console/start_up.h"
+#include "driver/run_command.h"
 #include "platform/process.h"
 
 namespace {

@@ -459,19 +459,6 @@ CellColour TerminalSession::ColourAt(int column, int row) const {
     return CellColour{ColourIndex(cell.fg, true), ColourIndex(cell.bg, false)};
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "areaflag-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void WriteFile(const std::string& path, const std::string& contents, bool executable) {
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);

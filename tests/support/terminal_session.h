@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace areaflag::testing {
 
 struct SessionOptions {
@@ -120,21 +122,6 @@ class TerminalSession {
     std::string raw_;
     std::string error_;
     std::string output_;
-};
-
-// A fresh directory under the system's temporary directory, removed with its contents
-// when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
 };
 
 // Writes a file (and, with `executable`, makes it runnable).

@@ -45,28 +45,28 @@ int RehearseRun(const Arguments& args) {
                 "text", args.csv, args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
     std::int32_t changing = 0;
-    for (std::int32_t area = plan.firstArea; area <= plan.lastArea; ++area) {
+    for (std::int32_t area = plan.FirstArea; area <= plan.LastArea; ++area) {
         AreaRecord record;
         if (!file.Read(area, record, problem))
             return FileError(plan.dataFile, problem);
         const AreaFields fields = FieldsOf(record);
-        if (fields.bit4 != plan.switchOn)
+        if (fields.bit4 != plan.SwitchOn)
             ++changing;
         if (args.csv) {
             table.WriteRow(
-                {std::to_string(area), std::to_string(fields.bit4), std::to_string(plan.switchOn)},
+                {std::to_string(area), std::to_string(fields.bit4), std::to_string(plan.SwitchOn)},
                 fields.shortText);
         } else {
-            table.WriteRow({std::to_string(area), BitChange(fields.bit4, plan.switchOn)},
+            table.WriteRow({std::to_string(area), BitChange(fields.bit4, plan.SwitchOn)},
                            fields.shortText);
         }
     }
     if (!args.csv) {
-        const std::int32_t inRange = plan.lastArea - plan.firstArea + 1;
+        const std::int32_t inRange = plan.LastArea - plan.FirstArea + 1;
         WriteOut(std::to_string(changing) + " of " + AreasWords(inRange) +
-                 " would change: " + (plan.switchOn != 0 ? "ON sets" : "OFF clears") +
-                 " bit 4 in areas " + std::to_string(plan.firstArea) + " to " +
-                 std::to_string(plan.lastArea) + " of " + std::to_string(plan.areaCount) + ".\n");
+                 " would change: " + (plan.SwitchOn != 0 ? "ON sets" : "OFF clears") +
+                 " bit 4 in areas " + std::to_string(plan.FirstArea) + " to " +
+                 std::to_string(plan.LastArea) + " of " + std::to_string(plan.AreaCount) + ".\n");
     }
     return ExitGood;
 }

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "areastore/area_file.h"
+#include "areastore/area_sites.h"
 #include "areastore/field_accessors.h"
-#include "console/refusal_table.h"
+#include "console/run_end.h"
 #include "driver/range_check.h"
-#include "driver/run_config.h"
+#include "driver/run_start.h"
 #include "failure/failure.h"
+#include "failure/refusal_table.h"
 #include "file_kind.h"
 #include "platform/files.h"
 
@@ -64,14 +66,6 @@ std::string AccessWords(FailureNumber number, const std::string& name, const cha
 
 std::string RefusalWords(platform::Refusal refusal, const std::string& name) {
     return AccessWords(FailureNumberFor(refusal), name, "a data file");
-}
-
-// The report areaflag would show for the failure.
-std::string ReportText(const Failure& failure) {
-    std::string report = "Error " + std::to_string(static_cast<int>(failure.number));
-    if (const std::uint32_t location = FailureLocation(failure.site); location != 0)
-        report += " at pgm-ctr: " + std::to_string(location);
-    return report;
 }
 
 }  // namespace
@@ -162,51 +156,41 @@ bool DataFile::ReadTail(std::uint64_t offset, std::string& bytes, std::string& p
 }
 
 RunPlan PlanRun(const std::string& configName) {
+    // areaflag's own steps up to the backup, with the data file opened read-only.
     RunPlan plan;
-    RunConfig config;
+    AreaStore store;
+    RunStart start;
     try {
-        config = ReadRunConfig(configName);
+        StartRun(store, configName, AreaFileOpening::ReadOnly, start);
     } catch (const CheckMessage& message) {
         plan.end = RunPlan::End::Message;
         plan.message = message.text;
         return plan;
     } catch (const Failure& failure) {
-        plan.failedFile = TrimLeadingSpaces(configName);
-        plan.problem = AccessWords(failure.number, plan.failedFile, "a configuration file");
-        plan.report = ReportText(failure);
-        return plan;
-    }
-
-    // The count, as areaflag makes it: the data file under the base path as read.
-    Text countedName;
-    try {
-        countedName = DataFilePath(config.BasePath);
-    } catch (const Failure& failure) {
-        plan.failedFile = config.BasePath + "\\MWORK\\FAREA.DAT";
-        plan.problem = FailureWords(failure.number);
-        plan.report = ReportText(failure);
-        return plan;
-    }
-    DataFile counted;
-    if (!counted.Open(countedName, plan.problem)) {
-        plan.failedFile = countedName;
-        return plan;
-    }
-    const std::int16_t areaCount = AreaCountOf(counted.WholeRecords());
-    try {
-        CheckRange(config.FirstArea, config.LastArea, areaCount);
-    } catch (const CheckMessage& message) {
-        plan.end = RunPlan::End::Message;
-        plan.message = message.text;
+        if (start.step == RunStep::ReadConfiguration) {
+            plan.failedFile = TrimLeadingSpaces(configName);
+            plan.problem = AccessWords(failure.number, plan.failedFile, "a configuration file");
+            plan.report = FailureReportText(failure);
+        } else if (FailureLocation(failure.site) ==
+                   FailureLocation(AreaStoreSite(AreaStorePosition::JoinDataFilePath))) {
+            // No name to open: the base path is too long to join.
+            plan.failedFile = start.config.BasePath + DataFileName;
+            plan.problem = FailureWords(failure.number);
+            plan.report = FailureReportText(failure);
+        } else {
+            // The rehearsal's own read-only open or read: where areaflag would create a
+            // missing file or fall back to another access, it says what it found instead.
+            plan.failedFile = store.files.dataFile.text;
+            plan.problem = AccessWords(failure.number, plan.failedFile, "a data file");
+        }
         return plan;
     }
     plan.end = RunPlan::End::Ready;
-    // The loop opens the data file under the cleaned base path.
-    plan.dataFile = DataFilePath(CleanBasePath(config.BasePath));
-    plan.switchOn = config.SwitchOn;
-    plan.firstArea = config.FirstArea;
-    plan.lastArea = config.LastArea;
-    plan.areaCount = areaCount;
+    plan.dataFile = store.files.dataFile.text;
+    plan.SwitchOn = start.config.SwitchOn;
+    plan.FirstArea = start.config.FirstArea;
+    plan.LastArea = start.config.LastArea;
+    plan.AreaCount = start.AreaCount;
     return plan;
 }
 

@@ -61,14 +61,14 @@ struct RunPlan {
     std::string problem;     // ... and what went wrong, in words
     std::string report;      // Failure: areaflag's report ("Error 62 at pgm-ctr: 4"), if known
     std::string dataFile;    // Ready: the data file that the loop would change
-    int switchOn = 0;
-    std::int32_t firstArea = 0;
-    std::int32_t lastArea = 0;
-    std::int32_t areaCount = 0;
+    int SwitchOn = 0;
+    std::int32_t FirstArea = 0;
+    std::int32_t LastArea = 0;
+    std::int32_t AreaCount = 0;
 };
 
-// Reads the configuration with areaflag's reader and rules, counts the records of the
-// data file it names and makes areaflag's three range checks.
+// Takes areaflag's own steps up to its backup: reads the configuration, counts the records
+// of the data file it names (opened read-only) and makes the three range checks.
 RunPlan PlanRun(const std::string& configName);
 
 }  // namespace areaflag::list

@@ -11,12 +11,12 @@ namespace areaflag::platform {
 
 namespace {
 
-constexpr int kBreakSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ};
-constexpr int kSignalCount = sizeof kBreakSignals / sizeof kBreakSignals[0];
+constexpr int BreakSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ};
+constexpr int SignalCount = sizeof BreakSignals / sizeof BreakSignals[0];
 
 struct SavedActions {
     bool saved = false;
-    struct sigaction before[kSignalCount];
+    struct sigaction before[SignalCount];
 };
 
 SavedActions& Saved() {
@@ -31,9 +31,9 @@ void IgnoreBreakKeys() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    for (int i = 0; i < kSignalCount; ++i) {
+    for (int i = 0; i < SignalCount; ++i) {
         // Only the first call keeps what was there, so a second one cannot lose it.
-        ::sigaction(kBreakSignals[i], &ignore, saved.saved ? nullptr : &saved.before[i]);
+        ::sigaction(BreakSignals[i], &ignore, saved.saved ? nullptr : &saved.before[i]);
     }
     saved.saved = true;
 }
@@ -42,8 +42,8 @@ void RestoreBreakKeys() {
     SavedActions& saved = Saved();
     if (!saved.saved)
         return;
-    for (int i = 0; i < kSignalCount; ++i)
-        ::sigaction(kBreakSignals[i], &saved.before[i], nullptr);
+    for (int i = 0; i < SignalCount; ++i)
+        ::sigaction(BreakSignals[i], &saved.before[i], nullptr);
     saved.saved = false;
 }
 
@@ -51,8 +51,8 @@ bool IgnoredBeforeStartUp(int signal) {
     const SavedActions& saved = Saved();
     if (!saved.saved)
         return false;
-    for (int i = 0; i < kSignalCount; ++i) {
-        if (kBreakSignals[i] == signal)
+    for (int i = 0; i < SignalCount; ++i) {
+        if (BreakSignals[i] == signal)
             return saved.before[i].sa_handler == SIG_IGN;
     }
     return false;

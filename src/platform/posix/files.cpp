@@ -91,51 +91,38 @@ bool IsMissing(int err) {
     return err == ENOENT || err == ENOTDIR;
 }
 
-// The last name opened: its literal host path, and the path that the case-insensitive
-// lookup found for it when the literal one did not exist. The data file is opened once
-// per area under the same name; this spares every open but the first the translation
-// and, on a board whose files are in another case, the walk through its directories.
-// Each open still tries the exact name first, so an exact match always wins; a directory
-// of another case that appears beside the one found while the run goes on is not noticed.
-struct FoundName {
-    std::string name;
-    std::string literal;
-    std::string resolved;
-};
-
-FoundName& LastFoundName() {
-    static FoundName found;
-    return found;
-}
-
 }  // namespace
 
-FileOpen OpenFile(const std::string& name, Access access) {
+FileName MakeFileName(const std::string& name) {
+    FileName prepared;
+    prepared.text = name;
+    posix::ResolvedName literal = posix::LiteralHostPath(name);
+    prepared.refusal = literal.refusal;
+    prepared.literalPath = std::move(literal.hostPath);
+    return prepared;
+}
+
+FileOpen OpenFile(FileName& name, Access access) {
     FileOpen result;
-    // The name as written first: when it exists exactly, that is what the resolver finds.
-    FoundName& found = LastFoundName();
-    if (name != found.name) {
-        posix::ResolvedName literal = posix::LiteralHostPath(name);
-        if (literal.refusal != Refusal::None) {
-            result.refusal = literal.refusal;
-            return result;
-        }
-        found = FoundName{name, std::move(literal.hostPath), std::string()};
+    if (name.refusal != Refusal::None) {
+        result.refusal = name.refusal;
+        return result;
     }
-    HostOpen opened = OpenRegular(found.literal, access);
-    if (opened.fd < 0 && IsMissing(opened.err) && !found.resolved.empty()) {
+    // The name as written first: when it exists exactly, that is what the resolver finds.
+    HostOpen opened = OpenRegular(name.literalPath, access);
+    if (opened.fd < 0 && IsMissing(opened.err) && !name.foundPath.empty()) {
         // No exact match now either: the file the lookup found last time, if it is still there.
-        opened = OpenRegular(found.resolved, access);
+        opened = OpenRegular(name.foundPath, access);
     }
     if (opened.fd < 0 && IsMissing(opened.err)) {
-        const posix::ResolvedName resolved = posix::ResolveDosName(name);
+        const posix::ResolvedName resolved = posix::ResolveDosName(name.text);
         if (resolved.refusal != Refusal::None) {
             result.refusal = resolved.refusal;
             return result;
         }
         opened = OpenRegular(resolved.hostPath, access);
         if (opened.fd >= 0)
-            found.resolved = resolved.hostPath;
+            name.foundPath = resolved.hostPath;
     }
     if (opened.fd < 0) {
         result.refusal = RefusalFromErrno(opened.err);
@@ -143,6 +130,11 @@ FileOpen OpenFile(const std::string& name, Access access) {
     }
     result.file = File(opened.fd, access);
     return result;
+}
+
+FileOpen OpenFile(const std::string& name, Access access) {
+    FileName once = MakeFileName(name);
+    return OpenFile(once, access);
 }
 
 Refusal CreateEmptyFile(const std::string& name) {
@@ -184,11 +176,11 @@ FileLength LengthOf(const File& file) {
 namespace {
 
 // Largest file offset the system can address, and the largest single transfer.
-constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
-constexpr std::size_t kMaxChunk = static_cast<std::size_t>(SSIZE_MAX);
+constexpr std::uint64_t MaxOffset = static_cast<std::uint64_t>(INT64_MAX);
+constexpr std::size_t MaxChunk = static_cast<std::size_t>(SSIZE_MAX);
 
 bool OffsetFits(std::uint64_t offset, std::size_t count) {
-    return offset <= kMaxOffset && count <= kMaxOffset - offset;
+    return offset <= MaxOffset && count <= MaxOffset - offset;
 }
 
 }  // namespace
@@ -209,7 +201,7 @@ Transfer ReadAt(const File& file, std::uint64_t offset, unsigned char* into, std
     }
     const int fd = static_cast<int>(file.native());
     while (transfer.bytes < count) {
-        const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
+        const std::size_t chunk = std::min(count - transfer.bytes, MaxChunk);
         const ssize_t got = posix::RetryOnInterrupt([&] {
             return ::pread(fd, into + transfer.bytes, chunk,
                            static_cast<off_t>(offset + transfer.bytes));
@@ -242,7 +234,7 @@ Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* fr
     }
     const int fd = static_cast<int>(file.native());
     while (transfer.bytes < count) {
-        const std::size_t chunk = std::min(count - transfer.bytes, kMaxChunk);
+        const std::size_t chunk = std::min(count - transfer.bytes, MaxChunk);
         const ssize_t put = posix::RetryOnInterrupt([&] {
             return ::pwrite(fd, from + transfer.bytes, chunk,
                             static_cast<off_t>(offset + transfer.bytes));

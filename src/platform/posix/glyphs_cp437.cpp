@@ -12,7 +12,7 @@ namespace {
 
 // The Unicode code point of each code page 437 glyph. 0 is shown as a blank, 1-31 and
 // 127 as the picture glyphs of the text-mode character set.
-constexpr std::uint16_t kCodePage437[256] = {
+constexpr std::uint16_t CodePage437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
@@ -57,7 +57,7 @@ void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
     if (byte >= 32 && byte < 127) {
         out += static_cast<char>(byte);
     } else if (set == GlyphSet::Utf8) {
-        AppendUtf8(out, kCodePage437[byte]);
+        AppendUtf8(out, CodePage437[byte]);
     } else if (byte == 0) {
         out += ' ';
     } else {

@@ -12,15 +12,6 @@
 
 namespace areaflag::platform {
 
-namespace {
-
-// What a run holds at most at one time: the screen model of a large terminal (two bytes
-// a cell), the record buffer, and room for the texts of the configuration and of the
-// commands built from it. Rounded up generously; it is still well under a MiB.
-constexpr std::size_t kRunMemory = 512 * 1024;
-
-}  // namespace
-
 std::string CommandTail(int argc, char** argv) {
     std::string tail;
     for (int i = 1; i < argc; ++i) {
@@ -51,15 +42,15 @@ void LetWritesFailInsteadOfSignalling() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-bool ReserveRunMemory() {
+bool ReserveRunMemory(std::size_t bytes) {
     // Ask for the memory and touch every page of it, so that a system that would only
     // promise it (overcommit) has to hand it over now rather than in the middle of a run.
-    unsigned char* block = new (std::nothrow) unsigned char[kRunMemory];
+    unsigned char* block = new (std::nothrow) unsigned char[bytes];
     if (block == nullptr)
         return false;
     const long page = ::sysconf(_SC_PAGESIZE);
     const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
-    for (std::size_t at = 0; at < kRunMemory; at += step) {
+    for (std::size_t at = 0; at < bytes; at += step) {
         block[at] = 1;
     }
     // Keep the compiler from dropping the touches along with the block.

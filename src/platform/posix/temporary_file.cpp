@@ -18,7 +18,7 @@ namespace {
 // kernel's random bytes, or where none can be had yet (very early at boot), the clock,
 // the process id and the attempt; creating with O_EXCL settles any collision either way.
 std::string RandomSuffix(unsigned attempt) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uint64_t mix = 0;
     if (::getrandom(&mix, sizeof mix, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof mix)) {
         timespec now{};
@@ -30,7 +30,7 @@ std::string RandomSuffix(unsigned attempt) {
     }
     std::string suffix(6, 'a');
     for (char& c : suffix) {
-        c = kLetters[mix % 36];
+        c = Letters[mix % 36];
         mix /= 36;
     }
     return suffix;

@@ -12,12 +12,12 @@ namespace areaflag::platform {
 namespace {
 
 // Large enough that a screenful goes out in one write, small enough to stay unnoticed.
-constexpr std::size_t kFlushThreshold = 16 * 1024;
+constexpr std::size_t FlushThreshold = 16 * 1024;
 
 }  // namespace
 
 void FlushWhenLarge(TerminalOutput& out) {
-    if (out.pending.size() >= kFlushThreshold)
+    if (out.pending.size() >= FlushThreshold)
         FlushOutput(out);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // Text-mode colour numbers (blue, green, red in bits 0, 1, 2) to ANSI colour numbers
 // (red, green, blue in bits 0, 1, 2).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void MoveTo(VtTerminal& vt, int column, int row) {
     if (vt.cursorKnown && vt.cursorColumn == column && vt.cursorRow == row && !vt.pendingWrap)
@@ -43,9 +43,9 @@ std::string SgrForColour(std::uint8_t colour) {
     const int fg = colour & 0x0F;
     const int bg = (colour >> 4) & 0x07;
     std::string sgr = "\x1b[0;";
-    sgr += std::to_string((fg & 0x08 ? 90 : 30) + kAnsiColour[fg & 0x07]);
+    sgr += std::to_string((fg & 0x08 ? 90 : 30) + AnsiColour[fg & 0x07]);
     sgr += ";";
-    sgr += std::to_string(40 + kAnsiColour[bg]);
+    sgr += std::to_string(40 + AnsiColour[bg]);
     if (colour & 0x80)
         sgr += ";5";
     sgr += "m";

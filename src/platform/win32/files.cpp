@@ -28,10 +28,10 @@ File FileOf(UniqueHandle handle, Access access) {
     return File(reinterpret_cast<File::NativeHandle>(handle.Release()), access);
 }
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // One ReadFile or WriteFile moves at most this much; larger counts are taken in turns.
-constexpr std::size_t kLargestTransfer = 1u << 30;
+constexpr std::size_t LargestTransfer = 1u << 30;
 
 DWORD DesiredAccess(Access access) {
     switch (access) {
@@ -53,7 +53,7 @@ OVERLAPPED At(std::uint64_t offset) {
 }
 
 DWORD TransferSize(std::size_t left) {
-    return static_cast<DWORD>(left < kLargestTransfer ? left : kLargestTransfer);
+    return static_cast<DWORD>(left < LargestTransfer ? left : LargestTransfer);
 }
 
 bool IsDiskFull(DWORD code) {
@@ -62,16 +62,28 @@ bool IsDiskFull(DWORD code) {
 
 }  // namespace
 
-FileOpen OpenFile(const std::string& name, Access access) {
+FileName MakeFileName(const std::string& name) {
+    // Names go to the system as they stand, which finds them whatever the case of their
+    // letters: the literal path is the name itself, and no lookup of its own is ever made.
+    FileName prepared;
+    prepared.text = name;
+    if (IsBadFileName(name))
+        prepared.refusal = Refusal::BadFileName;
+    else
+        prepared.literalPath = name;
+    return prepared;
+}
+
+FileOpen OpenFile(FileName& name, Access access) {
     FileOpen result;
-    if (IsBadFileName(name)) {
-        result.refusal = Refusal::BadFileName;
+    if (name.refusal != Refusal::None) {
+        result.refusal = name.refusal;
         return result;
     }
     // A directory cannot be opened this way (that needs FILE_FLAG_BACKUP_SEMANTICS): the
     // system refuses it as access denied.
-    UniqueHandle handle(::CreateFileA(name.c_str(), DesiredAccess(access), kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle handle(::CreateFileA(name.literalPath.c_str(), DesiredAccess(access), ShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) {
         result.refusal = LastRefusal();
         return result;
@@ -85,10 +97,15 @@ FileOpen OpenFile(const std::string& name, Access access) {
     return result;
 }
 
+FileOpen OpenFile(const std::string& name, Access access) {
+    FileName once = MakeFileName(name);
+    return OpenFile(once, access);
+}
+
 Refusal CreateEmptyFile(const std::string& name) {
     if (IsBadFileName(name))
         return Refusal::BadFileName;
-    const UniqueHandle handle(::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+    const UniqueHandle handle(::CreateFileA(name.c_str(), GENERIC_WRITE, ShareAll, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) {
         // Made by someone else in the meantime: it exists now, which is what was wanted.

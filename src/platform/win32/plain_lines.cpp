@@ -5,7 +5,7 @@ namespace areaflag::platform {
 namespace {
 
 // Large enough that a screenful goes out in one write, small enough to stay unnoticed.
-constexpr std::size_t kFlushThreshold = 16 * 1024;
+constexpr std::size_t FlushThreshold = 16 * 1024;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void PlainLineScreen::Flush() {
 }
 
 void PlainLineScreen::FlushWhenLarge() {
-    if (pending_.size() >= kFlushThreshold)
+    if (pending_.size() >= FlushThreshold)
         Flush();
 }
 

@@ -10,15 +10,6 @@
 
 namespace areaflag::platform {
 
-namespace {
-
-// What a run holds at most at one time: the screen model of a large console (two bytes a
-// cell), the record buffer, and room for the texts of the configuration and of the
-// commands built from it. Rounded up generously; it is still well under a MiB.
-constexpr std::size_t kRunMemory = 512 * 1024;
-
-}  // namespace
-
 std::string CommandTail(int, char**) {
     // The C runtime's argv has lost the blanks and quotes as they were typed; the system's
     // own command line still has them.
@@ -72,10 +63,10 @@ void LetWritesFailInsteadOfSignalling() {
     // no signal ends the program.
 }
 
-bool ReserveRunMemory() {
+bool ReserveRunMemory(std::size_t bytes) {
     // Committing the memory charges it to the system at once, so a system that cannot
     // give it says so now rather than in the middle of a run.
-    void* block = ::VirtualAlloc(nullptr, kRunMemory, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* block = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (block == nullptr)
         return false;
     ::VirtualFree(block, 0, MEM_RELEASE);

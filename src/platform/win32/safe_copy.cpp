@@ -14,8 +14,8 @@ namespace areaflag::platform {
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr std::size_t kCopyBlock = 64 * 1024;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr std::size_t CopyBlock = 64 * 1024;
 
 struct TemporaryFile {
     UniqueHandle handle;
@@ -60,7 +60,7 @@ TemporaryFile CreateTemporaryBeside(const std::string& target) {
 // Copies everything from `from` into `to`; tells which side refused.
 CopyOutcome CopyContents(HANDLE from, HANDLE to, const std::string& source,
                          const std::string& target) {
-    std::vector<unsigned char> block(kCopyBlock);
+    std::vector<unsigned char> block(CopyBlock);
     for (;;) {
         DWORD got = 0;
         if (!::ReadFile(from, block.data(), static_cast<DWORD>(block.size()), &got, nullptr))
@@ -90,7 +90,7 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     if (IsBadFileName(target))
         return CopyOutcome{Refusal::BadFileName, target};
 
-    UniqueHandle from(::CreateFileA(source.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    UniqueHandle from(::CreateFileA(source.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!from.IsOpen())
         return CopyOutcome{LastRefusal(), source};

@@ -86,10 +86,12 @@ TEST_F(FilesTest, ReadsAndWritesThroughACaseInsensitiveName) {
               Refusal::PathNotFound);
 }
 
-// The data file is opened again and again under one name; each open must find what the
-// name means at that moment, not what it meant the last time.
+// The data file is opened again and again through one prepared name; each open must find
+// what the name means at that moment, not what it meant the last time.
 TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
-    const std::string name = "C:\\BBS\\MWORK\\FAREA.DAT";
+    platform::FileName name = platform::MakeFileName("C:\\BBS\\MWORK\\FAREA.DAT");
+    EXPECT_EQ(name.literalPath, root_.path() + "/BBS/MWORK/FAREA.DAT");
+    EXPECT_EQ(name.foundPath, "");
     auto Contents = [&]() {
         auto opened = OpenFile(name, Access::ReadOnly);
         if (opened.refusal != Refusal::None)
@@ -101,6 +103,9 @@ TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
     };
     WriteBytes(dir() + "/farea.dat", Bytes{'l'});
     EXPECT_EQ(Contents(), "l");
+    // The lookup's find is kept in the name that was opened, and nowhere else.
+    EXPECT_EQ(name.foundPath, dir() + "/farea.dat");
+    EXPECT_EQ(platform::MakeFileName(name.text).foundPath, "");
     EXPECT_EQ(Contents(), "l");
     // An exact match that appears later wins over the case-insensitive one.
     std::filesystem::create_directories(root_ / "BBS/MWORK");
@@ -111,8 +116,14 @@ TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
     // The file found last time is gone: the name is looked up again.
     std::filesystem::rename(dir() + "/farea.dat", dir() + "/Farea.Dat");
     EXPECT_EQ(Contents(), "l");
+    EXPECT_EQ(name.foundPath, dir() + "/Farea.Dat");
     std::filesystem::remove(dir() + "/Farea.Dat");
     EXPECT_EQ(Contents(), "refused");
+
+    // A name that stands for no host path is refused at every open, before any lookup.
+    platform::FileName wild = platform::MakeFileName("C:\\BBS\\MWORK\\*.DAT");
+    EXPECT_EQ(wild.refusal, Refusal::BadFileName);
+    EXPECT_EQ(OpenFile(wild, Access::ReadOnly).refusal, Refusal::BadFileName);
 }
 
 TEST_F(FilesTest, HandleRefusesTransfersAgainstItsAccess) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/start_up.h"
 #include "platform/process.h"
 #include "support/terminal_session.h"
 
@@ -216,7 +217,7 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 TEST(ConsolePlatform, StartUpSaysProgramTooBigWhenMemoryIsRefused) {
-    EXPECT_TRUE(platform::ReserveRunMemory());
+    EXPECT_TRUE(platform::ReserveRunMemory(RunMemoryBytes));
     if (kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer maps its shadow memory and ends the process on a "
                         "refused allocation, so a capped address space cannot be shown here";

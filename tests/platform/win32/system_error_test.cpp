@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/refusal_table.h"
 #include "failure/failure.h"
+#include "failure/refusal_table.h"
 
 namespace areaflag::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/refusal_table.h"
+#include "failure/refusal_table.h"
 
 namespace areaflag {
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "areastore/board_files.h"
+#include "text/text.h"
+
+namespace areaflag {
+
+// The backup command: "COPY ", the command's source, a blank and the backup, nothing at
+// the end. Failure 15 (at the command's join) when it is longer than a text can be.
+Text BackupCommand(const BoardFiles& files);
+
+// Why the program makes the backup itself, with the safe copy, instead of handing the
+// command to the interpreter.
+enum class OwnCopyReason {
+    None,                 // the interpreter makes it
+    CommandTooLong,       // it would get the command cut short and copy to the wrong place
+    NotTakenLiterally,    // it would split the unquoted base path, or run, redirect or
+                          // expand what nobody wrote
+    SourceIsAnotherFile,  // its COPY would find another file than the data file
+};
+
+// The first reason that holds for the backup command under the (cleaned) base path.
+OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const BoardFiles& files);
+
+// Whether the base path holds a character that a command interpreter does not take
+// literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
+// too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, and a
+// control byte is no part of a command line.
+bool InterpreterWouldNotTakeLiterally(const Text& basePath);
+
+// Whether the command's source, found as the interpreter's COPY finds it, is the data file
+// that the loop changes. Where letters count, names that differ only in case (FAREA.DAT
+// beside farea.dat, MWORK beside mwork) are different files, and another user's link there
+// leads to no file at all.
+bool CopyCommandReachesDataFile(const BoardFiles& files);
+
+}  // namespace areaflag
