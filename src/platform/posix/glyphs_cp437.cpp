@@ -50,11 +50,15 @@ void AppendUtf8(std::string& out, std::uint32_t point) {
     }
 }
 
+// Printable ASCII (32 to 126) is itself in either set; it is nearly all a run prints.
+bool StandsForItself(unsigned char byte) {
+    return static_cast<unsigned char>(byte - 32) < 95;
+}
+
 }  // namespace
 
 void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
-    // Printable ASCII is itself in either set; it is nearly all a run prints.
-    if (byte >= 32 && byte < 127) {
+    if (StandsForItself(byte)) {
         out += static_cast<char>(byte);
     } else if (set == GlyphSet::Utf8) {
         AppendUtf8(out, CodePage437[byte]);
@@ -66,17 +70,16 @@ void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
 }
 
 void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t count, GlyphSet set) {
-    std::size_t at = 0;
-    while (at < count) {
-        std::size_t end = at;
-        while (end < count && bytes[end] >= 32 && bytes[end] < 127)
-            ++end;
-        out.append(reinterpret_cast<const char*>(bytes + at), end - at);
-        if (end < count) {
-            AppendGlyph(out, bytes[end], set);
-            ++end;
-        }
-        at = end;
+    const unsigned char* end = bytes + count;
+    while (bytes != end) {
+        const unsigned char* plain = bytes;
+        while (plain != end && StandsForItself(*plain))
+            ++plain;
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(plain - bytes));
+        if (plain == end)
+            break;
+        AppendGlyph(out, *plain, set);
+        bytes = plain + 1;
     }
 }
 
