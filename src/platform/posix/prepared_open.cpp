@@ -1,0 +1,95 @@
+#include "platform/posix/prepared_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "platform/posix/retry.h"
+#include "platform/posix/trusted_open.h"
+
+namespace areaflag::platform::posix {
+
+namespace {
+
+// The identity of a directory: its device and file number, or false when it cannot be
+// asked. `path` is looked up as it stands, links on the way included: the answer only
+// tells whether it still leads to the directory held, which was reached by the walk.
+bool DirectoryIdentity(int fd, const char* path, int lookup, std::uint64_t& device,
+                       std::uint64_t& fileNumber) {
+    struct stat info {};
+    if (::fstatat(fd, path, &info, lookup) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    device = static_cast<std::uint64_t>(info.st_dev);
+    fileNumber = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+}
+
+// Whether the directory held for `name` is the one that `directory` (the part of the host
+// path before its last "/") names now.
+bool HoldsDirectory(const FileName& name, const std::string& hostPath, std::size_t slash) {
+    const std::string& held = name.heldDirectoryPath;
+    if (!name.heldDirectory.IsOpen() || held.size() != slash ||
+        std::memcmp(held.data(), hostPath.data(), slash) != 0)
+        return false;
+    std::uint64_t device = 0;
+    std::uint64_t fileNumber = 0;
+    return DirectoryIdentity(AT_FDCWD, held.empty() ? "/" : held.c_str(), 0, device,
+                             fileNumber) &&
+           device == name.heldDevice && fileNumber == name.heldFileNumber;
+}
+
+// Walks to the directory `hostPath` names the file in and holds it for `name`.
+bool HoldDirectory(FileName& name, const std::string& hostPath, std::size_t slash) {
+    name.heldDirectory.Close();
+    std::string directory(hostPath, 0, slash);
+    const int fd = OpenByCarefulWalk(directory.empty() ? "/" : directory,
+                                     O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    name.heldDirectory = File(fd, Access::ReadOnly);
+    name.heldDirectoryPath = std::move(directory);
+    if (!DirectoryIdentity(fd, "", AT_EMPTY_PATH, name.heldDevice, name.heldFileNumber)) {
+        name.heldDirectory.Close();
+        return false;
+    }
+    return true;
+}
+
+// The file's own name opened from the held directory, following no link there.
+int OpenInHeldDirectory(const FileName& name, const char* fileName, int flags) {
+    const int directory = static_cast<int>(name.heldDirectory.native());
+    return RetryOnInterrupt(
+        [&] { return ::openat(directory, fileName, flags | O_NOFOLLOW | O_CLOEXEC); });
+}
+
+}  // namespace
+
+int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags) {
+    if (!name.oneCallOpenRefused) {
+        const int fd = OpenInOneCallWithoutLinks(hostPath, flags | O_CLOEXEC);
+        if (fd >= 0 || (errno != ELOOP && errno != ENOSYS))
+            return fd;
+        if (errno == ELOOP)
+            return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
+        name.oneCallOpenRefused = true;
+    }
+    // A path that ends in "/" or has no directory part is walked as a whole.
+    const std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos || slash + 1 == hostPath.size())
+        return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
+    const char* fileName = hostPath.c_str() + slash + 1;
+    if (!HoldsDirectory(name, hostPath, slash) && !HoldDirectory(name, hostPath, slash))
+        return -1;
+    const int fd = OpenInHeldDirectory(name, fileName, flags);
+    if (fd < 0 && errno == ELOOP) {
+        // A link at the file's own name: judged by its owner, as the walk judges any link.
+        return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
+    }
+    return fd;
+}
+
+}  // namespace areaflag::platform::posix
