@@ -28,8 +28,8 @@ bool DirectoryIdentity(int fd, const char* path, int lookup, std::uint64_t& devi
     return true;
 }
 
-// Whether the directory held for `name` is the one that `directory` (the part of the host
-// path before its last "/") names now.
+// Whether the directory held for `name` is the one that the part of `hostPath` before its
+// last "/" (at `slash`) names now: the same path, and it still leads to the same directory.
 bool HoldsDirectory(const FileName& name, const std::string& hostPath, std::size_t slash) {
     const std::string& held = name.heldDirectoryPath;
     if (!name.heldDirectory.IsOpen() || held.size() != slash ||
@@ -37,8 +37,7 @@ bool HoldsDirectory(const FileName& name, const std::string& hostPath, std::size
         return false;
     std::uint64_t device = 0;
     std::uint64_t fileNumber = 0;
-    return DirectoryIdentity(AT_FDCWD, held.empty() ? "/" : held.c_str(), 0, device,
-                             fileNumber) &&
+    return DirectoryIdentity(AT_FDCWD, held.empty() ? "/" : held.c_str(), 0, device, fileNumber) &&
            device == name.heldDevice && fileNumber == name.heldFileNumber;
 }
 
@@ -46,8 +45,8 @@ bool HoldsDirectory(const FileName& name, const std::string& hostPath, std::size
 bool HoldDirectory(FileName& name, const std::string& hostPath, std::size_t slash) {
     name.heldDirectory.Close();
     std::string directory(hostPath, 0, slash);
-    const int fd = OpenByCarefulWalk(directory.empty() ? "/" : directory,
-                                     O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        OpenByCarefulWalk(directory.empty() ? "/" : directory, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     name.heldDirectory = File(fd, Access::ReadOnly);
