@@ -16,8 +16,12 @@ Cell* RowStart(Console& con, int row) {
 
 void ScrollUp(Console& con) {
     // The old top row becomes the new bottom row, blank.
+    // The size and colour in locals, as the cells' bytes may otherwise alias them.
+    const Cell blank{' ', con.TextColour};
+    const int columns = con.columns;
     Cell* top = RowStart(con, 1);
-    std::fill(top, top + con.columns, Cell{' ', con.TextColour});
+    for (int i = 0; i < columns; ++i)
+        top[i] = blank;
     con.topRow = (con.topRow + 1) % con.rows;
     if (con.screen)
         con.screen->Scroll(con.TextColour);

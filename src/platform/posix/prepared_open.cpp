@@ -76,8 +76,13 @@ int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags) {
             return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
         name.oneCallOpenRefused = true;
     }
-    // A path that ends in "/" or has no directory part is walked as a whole.
-    const std::size_t slash = hostPath.rfind('/');
+    // A path that ends in "/" or has no directory part is walked as a whole. The last "/"
+    // is looked for behind the held directory's path first, as it is nearly always there.
+    const std::size_t held = name.heldDirectoryPath.size();
+    const std::size_t slash = hostPath.size() > held && hostPath[held] == '/' &&
+                                      hostPath.find('/', held + 1) == std::string::npos
+                                  ? held
+                                  : hostPath.rfind('/');
     if (slash == std::string::npos || slash + 1 == hostPath.size())
         return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
     const char* fileName = hostPath.c_str() + slash + 1;
