@@ -17,8 +17,8 @@
  *   - after the backup, the check: FAREA.001 and FAREA.DAT opened, their lengths taken and
  *     compared, then both read in 1 MiB preads and compared byte for byte;
  *   - per area: the open follows no link (openat2 with RESOLVE_NO_SYMLINKS, without
- *     blocking or taking a terminal; where openat2 is refused, a check that MWORK's path
- *     still leads to MWORK held open, and openat from there), and one statx of the open
+ *     blocking or taking a terminal; where openat2 is refused, openat from MWORK, held
+ *     open), and one statx of the open
  *     file (type, device, inode) checked against the file that was counted; a short read
  *     fails.
  * Bit 4 of the Flags byte (offset 1262) is set (on) or cleared (off).
@@ -63,11 +63,10 @@ static Identity IdentityOf(int fd) {
 
 /* The data file opened without following a link. Where openat2 is refused (old kernels,
  * seccomp filters, valgrind), the refusal is kept and the file opened from its directory,
- * held open once, after a check that the directory's path still leads there. */
+ * held open once. */
 typedef struct {
     int refused;
     int directory;
-    struct stat held;
 } OpenWay;
 
 static int OpenWithoutLinks(OpenWay* way, const char* directory, const char* path) {
@@ -81,14 +80,8 @@ static int OpenWithoutLinks(OpenWay* way, const char* directory, const char* pat
             return fd;
         way->refused = 1;
         way->directory = open(directory, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (way->directory < 0 || fstat(way->directory, &way->held) != 0)
+        if (way->directory < 0)
             Fail("baseline: directory");
-    }
-    struct stat now;
-    if (stat(directory, &now) != 0 || now.st_dev != way->held.st_dev ||
-        now.st_ino != way->held.st_ino) {
-        fprintf(stderr, "baseline: the directory changed\n");
-        exit(1);
     }
     return openat(way->directory, "FAREA.DAT", O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
 }
@@ -194,7 +187,7 @@ int main(int argc, char** argv) {
     /* The terminal's cursor is left at the end of the previous line: each write moves it
      * to the next row and prints the line there. */
     char line[64];
-    OpenWay way = {0, -1, {0}};
+    OpenWay way = {0, -1};
     for (long area = first; area <= last; ++area) {
         const int length = snprintf(line, sizeof line, "\r\nProcessing File Area # %ld ", area);
         if (write(tty, line, (size_t)length) != length)

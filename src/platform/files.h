@@ -66,9 +66,11 @@ struct FileOpen {
 // Where the system refuses to open a path without following links in one call (on Linux,
 // openat2: kernels before 5.6, seccomp filters of container runtimes), the name also keeps
 // that refusal, learnt at its first open and not asked again, and the directory of the
-// host path it opened last, reached once by the careful walk and held open with its
-// identity: each later open checks that the path still leads to that directory and opens
-// the file from it in one call, following no link at the file's own name.
+// host path it opened last, reached once by the careful walk and held open: each later
+// open is one call from there, following no link at the file's own name. No component of
+// the directory's path is looked at again while that directory serves: one removed is
+// walked to afresh, one moved away still serves, and the file opened from it is checked
+// as every open is.
 struct FileName {
     std::string text;
     Refusal refusal = Refusal::None;
@@ -77,8 +79,6 @@ struct FileName {
     bool oneCallOpenRefused = false;
     File heldDirectory;
     std::string heldDirectoryPath;  // the host path that led to heldDirectory
-    std::uint64_t heldDevice = 0;   // heldDirectory's identity: device and file number
-    std::uint64_t heldFileNumber = 0;
 };
 FileName MakeFileName(const std::string& name);
 

@@ -1,10 +1,8 @@
 #include "platform/posix/prepared_open.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -15,30 +13,12 @@ namespace areaflag::platform::posix {
 
 namespace {
 
-// The identity of a directory: its device and file number, or false when it cannot be
-// asked. `path` is looked up as it stands, links on the way included: the answer only
-// tells whether it still leads to the directory held, which was reached by the walk.
-bool DirectoryIdentity(int fd, const char* path, int lookup, std::uint64_t& device,
-                       std::uint64_t& fileNumber) {
-    struct stat info {};
-    if (::fstatat(fd, path, &info, lookup) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    device = static_cast<std::uint64_t>(info.st_dev);
-    fileNumber = static_cast<std::uint64_t>(info.st_ino);
-    return true;
-}
-
 // Whether the directory held for `name` is the one that the part of `hostPath` before its
-// last "/" (at `slash`) names now: the same path, and it still leads to the same directory.
+// last "/" (at `slash`) names.
 bool HoldsDirectory(const FileName& name, const std::string& hostPath, std::size_t slash) {
     const std::string& held = name.heldDirectoryPath;
-    if (!name.heldDirectory.IsOpen() || held.size() != slash ||
-        std::memcmp(held.data(), hostPath.data(), slash) != 0)
-        return false;
-    std::uint64_t device = 0;
-    std::uint64_t fileNumber = 0;
-    return DirectoryIdentity(AT_FDCWD, held.empty() ? "/" : held.c_str(), 0, device, fileNumber) &&
-           device == name.heldDevice && fileNumber == name.heldFileNumber;
+    return name.heldDirectory.IsOpen() && held.size() == slash &&
+           std::memcmp(held.data(), hostPath.data(), slash) == 0;
 }
 
 // Walks to the directory `hostPath` names the file in and holds it for `name`.
@@ -51,10 +31,6 @@ bool HoldDirectory(FileName& name, const std::string& hostPath, std::size_t slas
         return false;
     name.heldDirectory = File(fd, Access::ReadOnly);
     name.heldDirectoryPath = std::move(directory);
-    if (!DirectoryIdentity(fd, "", AT_EMPTY_PATH, name.heldDevice, name.heldFileNumber)) {
-        name.heldDirectory.Close();
-        return false;
-    }
     return true;
 }
 
@@ -88,7 +64,14 @@ int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags) {
     const char* fileName = hostPath.c_str() + slash + 1;
     if (!HoldsDirectory(name, hostPath, slash) && !HoldDirectory(name, hostPath, slash))
         return -1;
-    const int fd = OpenInHeldDirectory(name, fileName, flags);
+    int fd = OpenInHeldDirectory(name, fileName, flags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        // The held directory may have been removed since it was walked to: the path as it
+        // stands now decides, as it would for an open of the whole path.
+        if (!HoldDirectory(name, hostPath, slash))
+            return -1;
+        fd = OpenInHeldDirectory(name, fileName, flags);
+    }
     if (fd < 0 && errno == ELOOP) {
         // A link at the file's own name: judged by its owner, as the walk judges any link.
         return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);

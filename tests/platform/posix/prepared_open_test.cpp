@@ -56,9 +56,12 @@ std::vector<std::string> OpensWhileTheTreeChanges(const std::string& top, uid_t 
         [] {},
         // Another file put in the data file's place.
         [&] { Replace(mwork + "/FAREA.DAT", "second"); },
-        // The directory moved away and another one made under its name.
+        // The directory removed and another one made under its name (the file it held kept
+        // under another name, for the links below).
         [&] {
-            std::filesystem::rename(mwork, top + "/BBS/OLD");
+            std::filesystem::create_directories(top + "/BBS/OLD");
+            std::filesystem::rename(mwork + "/FAREA.DAT", top + "/BBS/OLD/FAREA.DAT");
+            std::filesystem::remove(mwork);
             std::filesystem::create_directories(mwork);
             WriteText(mwork + "/FAREA.DAT", "third");
         },
