@@ -1,30 +1,89 @@
 /* baseline: the least a run can do, in system calls, for the same work as areaflag.
  *
- *   baseline DIR on|off FIRST LAST
+ *   baseline bare|careful DIR on|off FIRST LAST
  *
- * DIR holds MWORK/FAREA.DAT. The calls, in order:
+ * DIR holds MWORK/FAREA.DAT. The calls of the bare loop, in order:
  *   - the screen: open /dev/tty;
  *   - the count: open FAREA.DAT, pread record 1, fstat, close;
  *   - the backup: open the source, create a temporary file beside FAREA.001, copy in
  *     64 KiB reads and writes, fsync, close both, rename over FAREA.001, fsync the
- *     directory (what a backup that survives a crash needs);
+ *     directory (what a backup that survives a crash needs), then the interpreter's
+ *     "1 file(s) copied" line on the terminal, which marks the end of the copy for the
+ *     runner as it does in areaflag's run;
  *   - per area: one write of the progress line (line end and text, as a terminal gets
  *     them), then open, pread 4096, pwrite 4096, close.
+ * The careful loop makes the same calls and adds what a run that trusts no file makes:
+ *   - the count asks the file's type, device and inode (statx) instead of fstat;
+ *   - after the backup, the check: FAREA.001 and FAREA.DAT opened, their lengths taken and
+ *     compared, then both read in 1 MiB preads and compared byte for byte;
+ *   - per area: the open follows no link (openat2 with RESOLVE_NO_SYMLINKS, without
+ *     blocking or taking a terminal; where openat2 is refused, openat from MWORK, held
+ *     open), and one statx of the open
+ *     file (type, device, inode) checked against the file that was counted; a short read
+ *     fails.
  * Bit 4 of the Flags byte (offset 1262) is set (on) or cleared (off).
  */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 enum { RecordSize = 4096, FlagsOffset = 1262, FlagBit4 = 0x10 };
+enum { CheckChunk = 1024 * 1024 };
 
 static void Fail(const char* what) {
     perror(what);
     exit(1);
+}
+
+/* The file's identity: its type must be a regular file. */
+typedef struct {
+    unsigned long long device;
+    unsigned long long inode;
+} Identity;
+
+static Identity IdentityOf(int fd) {
+    struct statx info;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &info) != 0)
+        Fail("baseline: statx");
+    if (!S_ISREG(info.stx_mode)) {
+        fprintf(stderr, "baseline: not a regular file\n");
+        exit(1);
+    }
+    const Identity identity = {((unsigned long long)info.stx_dev_major << 32) | info.stx_dev_minor,
+                               info.stx_ino};
+    return identity;
+}
+
+/* The data file opened without following a link. Where openat2 is refused (old kernels,
+ * seccomp filters, valgrind), the refusal is kept and the file opened from its directory,
+ * held open once. */
+typedef struct {
+    int refused;
+    int directory;
+} OpenWay;
+
+static int OpenWithoutLinks(OpenWay* way, const char* directory, const char* path) {
+    if (!way->refused) {
+        struct open_how how;
+        memset(&how, 0, sizeof how);
+        how.flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const int fd = (int)syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+            return fd;
+        way->refused = 1;
+        way->directory = open(directory, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (way->directory < 0)
+            Fail("baseline: directory");
+    }
+    return openat(way->directory, "FAREA.DAT", O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
 }
 
 static void Backup(const char* source, const char* temporary, const char* target,
@@ -52,20 +111,48 @@ static void Backup(const char* source, const char* temporary, const char* target
         Fail("baseline: backup directory fsync");
 }
 
+/* The backup holds exactly the data file's bytes. */
+static void CheckBackup(const char* backup, const char* data) {
+    static unsigned char a[CheckChunk], b[CheckChunk];
+    const int copy = open(backup, O_RDONLY | O_CLOEXEC);
+    const int original = open(data, O_RDONLY | O_CLOEXEC);
+    struct stat copyInfo, originalInfo;
+    if (copy < 0 || original < 0 || fstat(copy, &copyInfo) != 0 ||
+        fstat(original, &originalInfo) != 0)
+        Fail("baseline: check open");
+    if (copyInfo.st_size != originalInfo.st_size) {
+        fprintf(stderr, "baseline: the backup's length differs\n");
+        exit(1);
+    }
+    for (off_t at = 0; at < originalInfo.st_size;) {
+        const ssize_t got = pread(original, a, CheckChunk, at);
+        if (got <= 0)
+            Fail("baseline: check read");
+        if (pread(copy, b, (size_t)got, at) != got || memcmp(a, b, (size_t)got) != 0) {
+            fprintf(stderr, "baseline: the backup differs\n");
+            exit(1);
+        }
+        at += got;
+    }
+    close(copy);
+    close(original);
+}
+
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        fprintf(stderr, "usage: baseline DIR on|off FIRST LAST\n");
+    if (argc != 6 || (strcmp(argv[1], "bare") != 0 && strcmp(argv[1], "careful") != 0)) {
+        fprintf(stderr, "usage: baseline bare|careful DIR on|off FIRST LAST\n");
         return 2;
     }
-    const int on = strcmp(argv[2], "on") == 0;
-    const long first = strtol(argv[3], NULL, 10);
-    const long last = strtol(argv[4], NULL, 10);
-    if (strlen(argv[1]) > 3000) {
+    const int careful = strcmp(argv[1], "careful") == 0;
+    const int on = strcmp(argv[3], "on") == 0;
+    const long first = strtol(argv[4], NULL, 10);
+    const long last = strtol(argv[5], NULL, 10);
+    if (strlen(argv[2]) > 3000) {
         fprintf(stderr, "baseline: directory name too long\n");
         return 2;
     }
     char directory[3072], data[4096], temporary[4096], target[4096];
-    snprintf(directory, sizeof directory, "%s/MWORK", argv[1]);
+    snprintf(directory, sizeof directory, "%s/MWORK", argv[2]);
     snprintf(data, sizeof data, "%s/FAREA.DAT", directory);
     snprintf(temporary, sizeof temporary, "%s/.FAREA.001.%ld", directory, (long)getpid());
     snprintf(target, sizeof target, "%s/FAREA.001", directory);
@@ -76,8 +163,13 @@ int main(int argc, char** argv) {
     unsigned char record[RecordSize];
 
     int fd = open(data, O_RDWR | O_CLOEXEC);
+    if (fd < 0 || pread(fd, record, RecordSize, 0) < 0)
+        Fail("baseline: count");
+    Identity counted = {0, 0};
     struct stat info;
-    if (fd < 0 || pread(fd, record, RecordSize, 0) < 0 || fstat(fd, &info) != 0)
+    if (careful)
+        counted = IdentityOf(fd);
+    if (fstat(fd, &info) != 0)
         Fail("baseline: count");
     close(fd);
     if (last > info.st_size / RecordSize || first < 1 || last < first) {
@@ -86,17 +178,30 @@ int main(int argc, char** argv) {
     }
 
     Backup(data, temporary, target, directory);
+    static const char copied[] = "        1 file(s) copied\n";
+    if (write(tty, copied, sizeof copied - 1) != (ssize_t)(sizeof copied - 1))
+        Fail("baseline: write copied");
+    if (careful)
+        CheckBackup(target, data);
 
     /* The terminal's cursor is left at the end of the previous line: each write moves it
      * to the next row and prints the line there. */
     char line[64];
+    OpenWay way = {0, -1};
     for (long area = first; area <= last; ++area) {
         const int length = snprintf(line, sizeof line, "\r\nProcessing File Area # %ld ", area);
         if (write(tty, line, (size_t)length) != length)
             Fail("baseline: write line");
-        fd = open(data, O_RDWR | O_CLOEXEC);
+        fd = careful ? OpenWithoutLinks(&way, directory, data) : open(data, O_RDWR | O_CLOEXEC);
         if (fd < 0)
             Fail("baseline: open");
+        if (careful) {
+            const Identity opened = IdentityOf(fd);
+            if (opened.device != counted.device || opened.inode != counted.inode) {
+                fprintf(stderr, "baseline: another file\n");
+                return 1;
+            }
+        }
         const off_t offset = (off_t)(area - 1) * RecordSize;
         if (pread(fd, record, RecordSize, offset) != RecordSize)
             Fail("baseline: pread");

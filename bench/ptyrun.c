@@ -1,17 +1,19 @@
 /* ptyrun: runs one command on a fresh pseudo-terminal and drains it as fast as it is
  * written.
  *
- *   ptyrun MARKER COMMAND [ARG...]
+ *   ptyrun [-e EARLY] MARKER COMMAND [ARG...]
  *
  * The command becomes a session leader whose controlling terminal is the new pty (so its
  * /dev/tty is that pty), 80 by 25, raw (no output processing, so what is counted is what
  * the command wrote). The runner reads the master in a tight loop until every slave
  * descriptor is closed, then reaps the command with wait4 and prints one line:
  *
- *   wall=S first=S bytes=N maxrss_kib=K user=S sys=S status=X
+ *   wall=S early=S first=S bytes=N maxrss_kib=K user=S sys=S status=X
  *
  * wall: seconds from just before fork to the reap; first: seconds from just before fork
  * to the first read that completes MARKER in the stream (-1 if it never appeared);
+ * early: the same for EARLY, looked for only before MARKER (-1 without -e or if it never
+ * appeared before MARKER);
  * bytes: everything read from the master; maxrss_kib, user, sys: the command's rusage
  * (its reaped children included); status: the exit status, or 128 + the signal.
  */
@@ -43,13 +45,63 @@ static void Fail(const char* what) {
     exit(125);
 }
 
+/* One text looked for in the stream: the bytes of the previous reads that a match may
+ * still begin in, and when it was first seen (-1 while it has not been). */
+typedef struct {
+    const char* text;
+    size_t length;
+    char window[(1 << 16) + 256];
+    size_t carried;
+    double seen;
+} Marker;
+
+static void StartMarker(Marker* marker, const char* text) {
+    marker->text = text;
+    marker->length = text != NULL ? strlen(text) : 0;
+    marker->carried = 0;
+    marker->seen = -1.0;
+}
+
+/* Looks for the marker in the bytes just read, with the end of the earlier reads before
+ * them, so that a marker split across two reads is still seen; returns whether it is
+ * seen now or was before. */
+static int Look(Marker* marker, const char* bytes, size_t count, double now) {
+    if (marker->seen >= 0)
+        return 1;
+    if (marker->length == 0 || marker->length >= 256)
+        return 0;
+    while (count > 0) {
+        const size_t room = sizeof marker->window - marker->carried;
+        const size_t take = count < room ? count : room;
+        memcpy(marker->window + marker->carried, bytes, take);
+        const size_t have = marker->carried + take;
+        if (memmem(marker->window, have, marker->text, marker->length) != NULL) {
+            marker->seen = now;
+            return 1;
+        }
+        marker->carried = have < marker->length - 1 ? have : marker->length - 1;
+        memmove(marker->window, marker->window + have - marker->carried, marker->carried);
+        bytes += take;
+        count -= take;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        fprintf(stderr, "usage: ptyrun MARKER COMMAND [ARG...]\n");
+    int next = 1;
+    const char* earlyText = NULL;
+    if (argc > 2 && strcmp(argv[1], "-e") == 0) {
+        earlyText = argv[2];
+        next = 3;
+    }
+    if (argc - next < 2) {
+        fprintf(stderr, "usage: ptyrun [-e EARLY] MARKER COMMAND [ARG...]\n");
         return 125;
     }
-    const char* marker = argv[1];
-    const size_t markerLength = strlen(marker);
+    static Marker early, marker;
+    StartMarker(&early, earlyText);
+    StartMarker(&marker, argv[next]);
+    char** command = argv + next + 1;
 
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
@@ -82,18 +134,13 @@ int main(int argc, char** argv) {
             _exit(126);
         if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0)
             _exit(126);
-        execvp(argv[2], argv + 2);
+        execvp(command[0], command);
         _exit(127);
     }
     close(slave);
 
     static char buffer[1 << 16];
-    /* The last markerLength - 1 bytes of the previous read, so that a marker split across
-     * two reads is still seen. */
-    char window[(1 << 16) + 256];
-    size_t carried = 0;
     unsigned long long bytes = 0;
-    double first = -1.0;
     for (;;) {
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -101,15 +148,12 @@ int main(int argc, char** argv) {
         if (n <= 0)
             break; /* EIO: the last slave descriptor is closed */
         bytes += (unsigned long long)n;
-        if (first < 0 && markerLength > 0 && markerLength < 256) {
-            memcpy(window + carried, buffer, (size_t)n);
-            const size_t have = carried + (size_t)n;
-            if (memmem(window, have, marker, markerLength) != NULL) {
-                first = Now() - start;
-            } else {
-                carried = have < markerLength - 1 ? have : markerLength - 1;
-                memmove(window, window + have - carried, carried);
-            }
+        if (marker.seen < 0) {
+            const double now = Now() - start;
+            /* The early marker counts only before the main one; in the read that holds
+             * both, it is seen at the same time. */
+            Look(&early, buffer, (size_t)n, now);
+            Look(&marker, buffer, (size_t)n, now);
         }
     }
     int status = 0;
@@ -120,8 +164,9 @@ int main(int argc, char** argv) {
     }
     const double wall = Now() - start;
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    printf("wall=%.6f first=%.6f bytes=%llu maxrss_kib=%ld user=%.6f sys=%.6f status=%d\n", wall,
-           first, bytes, usage.ru_maxrss, Seconds(usage.ru_utime), Seconds(usage.ru_stime),
-           exitStatus);
+    printf("wall=%.6f early=%.6f first=%.6f bytes=%llu maxrss_kib=%ld user=%.6f sys=%.6f "
+           "status=%d\n",
+           wall, early.seen, marker.seen, bytes, usage.ru_maxrss, Seconds(usage.ru_utime),
+           Seconds(usage.ru_stime), exitStatus);
     return 0;
 }

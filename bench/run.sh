@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Times areaflag against a C baseline that makes only the system calls the work needs.
+# Times areaflag against two C loops that make only the system calls the work needs.
 #
 #   bench/run.sh            (AREAFLAG_BENCH_RUNS=9, AREAFLAG_BENCH_DIR=/var/tmp,
 #                            AREAFLAG_BENCH_BUILD=build-bench change the defaults;
 #                            AREAFLAG_BENCH_RAW=1 also prints every run)
 #
-# In one run it builds a release areaflag and areaflag-cmd, the baseline (bench/baseline.c),
-# the pseudo-terminal runner (bench/ptyrun.c) and the data maker (bench/make_data.c); makes
-# a data file of 32,767 records in a fresh directory on an ordinary file system; and times
-# both programs side by side, alternating which goes first and whether the run sets or
-# clears bit 4 (so every run really changes the records of its range), first over areas
-# 1 to 32,767, then over areas 1 to 100 to show the fixed cost. Each program runs alone
-# on its own fresh pseudo-terminal, which the runner drains as fast as it is written.
-# The page cache is used as it is (no cache is dropped between runs).
+# In one run it builds a release areaflag and areaflag-cmd, the baselines
+# (bench/baseline.c), the pseudo-terminal runner (bench/ptyrun.c), the launcher that
+# refuses openat2 (bench/no_openat2.c) and the data maker (bench/make_data.c); makes a
+# data file of 32,767 records for each side in a fresh directory on an ordinary file
+# system; and times four sides in the same rounds, first over areas 1 to 32,767, then over
+# areas 1 to 100 to show the fixed cost:
+#   areaflag  the program, COMSPEC naming areaflag-cmd;
+#   careful   the careful C loop: the specified calls plus the checks of a run that trusts
+#             no file (the backup compared with the data file, an open that follows no
+#             link and one statx per open checked against the counted file);
+#   bare      the bare C loop: the specified calls alone;
+#   refused   areaflag again, under a seccomp filter that refuses openat2, as old kernels
+#             and some container runtimes do (bench/no_openat2.c).
+# Every round runs each side once, the order turned by one side per round, and the
+# switch alternates from round to round (so every run really changes the records of its
+# range). Each program runs alone on its own fresh pseudo-terminal, which the runner
+# drains as fast as it is written. The page cache is used as it is (no cache is dropped
+# between runs).
+#
+# The phases are told apart by what the terminal receives, in the timed runs themselves:
+# the interpreter's "1 file(s) copied" line ends the backup (the baselines write the same
+# line at the same point), and the first progress line ends the check that comes between
+# the copy and the loop. So "check" is the time from the copy's end to the first progress
+# line: the interpreter's exit and the wait for it, and whatever the run checks before it
+# changes a record (for the careful loop, the comparison of the backup with the data
+# file); nothing is added to a run to mark it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -22,6 +40,8 @@ parent=${AREAFLAG_BENCH_DIR:-/var/tmp}
 areas=32767
 small=100
 marker='Processing File Area #'
+copied='1 file(s) copied'
+sides=(areaflag careful bare refused)
 
 echo "building (release) in $build ..." >&2
 mkdir -p "$build"
@@ -32,7 +52,7 @@ if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DAREAFLAG_TESTS=OFF &&
 fi
 tools=$build/bench
 mkdir -p "$tools"
-for program in ptyrun baseline make_data; do
+for program in ptyrun baseline make_data no_openat2; do
     cc -O2 -std=c11 -Wall -Wextra -Wpedantic -Werror -o "$tools/$program" "bench/$program.c"
 done
 
@@ -42,83 +62,141 @@ fstype=$(findmnt -n -o FSTYPE --target "$work" 2>/dev/null || stat -f -c %T "$wo
 if [ "$fstype" = tmpfs ] || [ "$fstype" = ramfs ]; then
     echo "warning: $work is on $fstype; the figures leave out the disk (set AREAFLAG_BENCH_DIR)" >&2
 fi
-for side in areaflag baseline; do
+"$tools/make_data" "$work/data" "$areas"
+for side in "${sides[@]}"; do
     mkdir -p "$work/$side/MWORK"
+    cp "$work/data" "$work/$side/MWORK/FAREA.DAT"
 done
-"$tools/make_data" "$work/areaflag/MWORK/FAREA.DAT" "$areas"
-cp "$work/areaflag/MWORK/FAREA.DAT" "$work/baseline/MWORK/FAREA.DAT"
+rm "$work/data"
 
 export COMSPEC=$build/tools/cmd/areaflag-cmd
 export TERM=xterm
 
-# One timed run of one side: appends "side last wall first bytes maxrss_kib" to results.
+# The command line of one side for a run over areas 1 to LAST, after the runner's own
+# arguments; WRAP goes in front of the program (strace when counting calls).
+command_of() {
+    local side=$1 switch=$2 last=$3
+    shift 3
+    case $side in
+        areaflag | refused)
+            printf '%s\r\n%s\r\n1\r\n%s\r\n' "$work/$side" "$switch" "$last" >"$work/$side.cfg"
+            if [ "$side" = refused ]; then
+                echo "$tools/no_openat2" "$@" "$build/areaflag" "$work/$side.cfg"
+            else
+                echo "$@" "$build/areaflag" "$work/$side.cfg"
+            fi
+            ;;
+        careful | bare)
+            echo "$@" "$tools/baseline" "$side" "$work/$side" "$switch" 1 "$last"
+            ;;
+    esac
+}
+
+# One timed run of one side: appends "side last round wall early first bytes maxrss_kib"
+# to results.
 results=$work/results
 : >"$results"
 run_side() {
-    local side=$1 switch=$2 last=$3 line
+    local side=$1 switch=$2 last=$3 round=$4 line
     # Nothing dirty from an earlier run is written back during this one.
     sync
-    if [ "$side" = areaflag ]; then
-        printf '%s\r\n%s\r\n1\r\n%s\r\n' "$work/areaflag" "$switch" "$last" >"$work/run.cfg"
-        line=$("$tools/ptyrun" "$marker" "$build/areaflag" "$work/run.cfg")
-    else
-        line=$("$tools/ptyrun" "$marker" "$tools/baseline" "$work/baseline" "$switch" 1 "$last")
-    fi
-    local wall first bytes rss status
-    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(wall|first|bytes|maxrss_kib|status)=' |
+    # shellcheck disable=SC2046 # the paths hold no blanks: mktemp's and the build's own
+    line=$("$tools/ptyrun" -e "$copied" "$marker" $(command_of "$side" "$switch" "$last"))
+    local wall early first bytes rss status
+    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(wall|early|first|bytes|maxrss_kib|status)=' |
         sed 's/^maxrss_kib/rss/')"
-    if [ "$status" != 0 ] || [ "$first" = -1.000000 ]; then
+    if [ "$status" != 0 ] || [ "$first" = -1.000000 ] || [ "$early" = -1.000000 ]; then
         echo "error: $side $switch 1-$last: $line" >&2
         exit 1
     fi
-    echo "$side $last $wall $first $bytes $rss" >>"$results"
+    echo "$side $last $round $wall $early $first $bytes $rss" >>"$results"
 }
 
-# The switch alternates over all runs of a side, so every run changes every record of
-# its range (the ranges start at 1 and the larger one goes first).
+case $work$build in
+    *[[:space:]]*)
+        echo "error: the bench needs paths without blanks: $work, $build" >&2
+        exit 1
+        ;;
+esac
+
+# The switch alternates from round to round, so every run changes every record of its
+# range (the ranges start at 1 and the larger one goes first); the order of the sides
+# turns by one each round.
 count=0
 for last in "$areas" "$small"; do
-    for ((k = 1; k <= runs; k++)); do
+    for ((k = 0; k < runs; k++)); do
         count=$((count + 1))
         if ((count % 2)); then switch=on; else switch=off; fi
-        if ((k % 2)); then order="areaflag baseline"; else order="baseline areaflag"; fi
-        for side in $order; do
-            run_side "$side" "$switch" "$last"
+        for ((i = 0; i < ${#sides[@]}; i++)); do
+            run_side "${sides[(i + k) % ${#sides[@]}]}" "$switch" "$last" "$k"
         done
         printf '.' >&2
     done
 done
 echo >&2
 
-# Both sides did the same work: the data files and their backups must match byte for byte.
-cmp -s "$work/areaflag/MWORK/FAREA.DAT" "$work/baseline/MWORK/FAREA.DAT" ||
-    { echo "error: the data files differ after the runs" >&2; exit 1; }
-backup=$(find "$work/areaflag/MWORK" -maxdepth 1 -iname farea.001 | head -1)
-cmp -s "$backup" "$work/baseline/MWORK/FAREA.001" ||
-    { echo "error: the backups differ after the runs" >&2; exit 1; }
+# Every side did the same work: the data files and their backups must match byte for byte.
+for side in "${sides[@]}"; do
+    cmp -s "$work/areaflag/MWORK/FAREA.DAT" "$work/$side/MWORK/FAREA.DAT" ||
+        { echo "error: the data files of areaflag and $side differ after the runs" >&2; exit 1; }
+    backup=$(find "$work/$side/MWORK" -maxdepth 1 -iname farea.001 | head -1)
+    cmp -s "$work/bare/MWORK/FAREA.001" "$backup" ||
+        { echo "error: the backups of bare and $side differ after the runs" >&2; exit 1; }
+done
 
-# median SIDE LAST FIELD: the median over the runs of one column (3 wall, 4 first, 5 bytes,
-# 6 rss, 7 the loop = wall - first).
+# The value of one column of a result line: 4 wall, 5 early, 6 first, 7 bytes, 8 rss;
+# and the phases: backup (early), check (first - early), loop (wall - first), total (wall).
+# shellcheck disable=SC2016 # awk expressions, expanded by awk
+column_of() {
+    case $1 in
+        backup) echo '$5' ;;
+        check) echo '$6 - $5' ;;
+        loop) echo '$4 - $6' ;;
+        total) echo '$4' ;;
+        bytes) echo '$7' ;;
+    esac
+}
+
+values() {
+    local side=$1 last=$2 what=$3
+    awk -v side="$side" -v last="$last" "\$1 == side && \$2 == last { print $(column_of "$what") }" "$results"
+}
+
 median() {
-    awk -v side="$1" -v last="$2" -v field="$3" '
-        $1 == side && $2 == last { print (field == 7 ? $3 - $4 : $field) }' "$results" |
-        sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+# "median (lowest-highest)" of the ratios side A / side B of one phase, round by round.
+ratios() {
+    local a=$1 b=$2 last=$3 what=$4
+    awk -v a="$a" -v b="$b" -v last="$last" "\$2 == last && (\$1 == a || \$1 == b) {
+            if (\$1 == a) x[\$3] = $(column_of "$what"); else y[\$3] = $(column_of "$what") }
+        END { for (r in x) if (r in y) print (y[r] >= 0.001 ? x[r] / y[r] : \"-\") }" "$results" |
+        sort -g | awk '$1 == "-" { none = 1 } $1 != "-" { v[++n] = $1 } END {
+            # A phase that takes less than a millisecond on side B has no ratio to speak of.
+            if (none || n == 0) { printf "%16s", "-"; exit }
+            m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+            printf "%5.2f (%.2f-%.2f)", m, v[1], v[n] }'
 }
 
 row() {
-    local label=$1 last=$2 field=$3 a b
-    a=$(median areaflag "$last" "$field")
-    b=$(median baseline "$last" "$field")
-    awk -v l="$label" -v a="$a" -v b="$b" 'BEGIN {
-        printf "  %-8s %11.1f %11.1f %8.3f\n", l, a * 1000, b * 1000, (b > 0 ? a / b : 0) }'
+    local label=$1 last=$2 side
+    printf '  %-7s' "$label"
+    for side in "${sides[@]}"; do
+        printf ' %9.1f' "$(values "$side" "$last" "$label" | median | awk '{ print $1 * 1000 }')"
+    done
+    printf '   %s' "$(ratios areaflag careful "$last" "$label")"
+    printf '   %s' "$(ratios areaflag bare "$last" "$label")"
+    printf '   %s\n' "$(ratios refused areaflag "$last" "$label")"
 }
 
 table() {
-    local last=$1
-    printf 'areas 1 to %-6s  areaflag ms  baseline ms    ratio\n' "$last"
-    row backup "$last" 4
-    row loop "$last" 7
-    row total "$last" 3
+    local last=$1 phase
+    printf 'areas 1 to %-6s  ms: areaflag   careful      bare   refused' "$last"
+    printf '   areaflag/careful   areaflag/bare      refused/areaflag\n'
+    for phase in backup check loop total; do
+        row "$phase" "$last"
+    done
 }
 
 # System calls per area, counted with strace over two short ranges (not timed): the calls
@@ -128,49 +206,50 @@ calls_per_area() {
     command -v strace >/dev/null || { echo "(strace missing)"; return; }
     for n in 1000 2000; do
         sync
-        if [ "$side" = areaflag ]; then
-            printf '%s\r\n%s\r\n1\r\n%s\r\n' "$work/areaflag" on "$n" >"$work/run.cfg"
-            "$tools/ptyrun" "$marker" strace -f -c -o "$work/calls.$n" "$build/areaflag" "$work/run.cfg" >/dev/null
-        else
-            "$tools/ptyrun" "$marker" strace -f -c -o "$work/calls.$n" "$tools/baseline" "$work/baseline" on 1 "$n" >/dev/null
-        fi
+        # shellcheck disable=SC2046
+        "$tools/ptyrun" "$marker" $(command_of "$side" on "$n" strace -f -c -o "$work/calls.$n") >/dev/null
         total+=("$(awk '$NF == "total" { print $4 }' "$work/calls.$n")")
     done
     awk -v a="${total[0]}" -v b="${total[1]}" 'BEGIN { printf "%.2f\n", (b - a) / 1000 }'
 }
 
 echo
-echo "areaflag benchmark: $runs alternated runs per side and range, medians"
-echo "machine: $(nproc) CPUs, $(uname -sr), data in $work ($fstype)"
+echo "areaflag benchmark: $runs rounds per range, each side once a round, medians"
+echo "machine: $(nproc) CPUs, $(uname -sr), data in $work ($fstype), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "page cache as it is: nothing dropped; sync before every run, so no run writes back another's data"
-echo "backup: from the start until the runner reads the first progress line (start-up, count,"
-echo "        copy of the 128 MiB file to a temporary name, fsync, rename, directory fsync);"
-echo "        the pty hands bytes on through a kernel work queue, so the split may lag by a few ms"
-echo "loop:   the rest of the run (per area: progress line, open, read, write, close)"
-echo "(each figure is the median of its own column, so backup and loop need not add up to total)"
+echo "backup: from the start until the interpreter's \"$copied\" line (start-up, count,"
+echo "        copy of the 128 MiB file to a temporary name, fsync, rename, directory fsync)"
+echo "check:  from there to the first progress line (the interpreter's exit, the comparison"
+echo "        of the backup with the data file where a side makes one)"
+echo "loop:   the rest of the run (per area: progress line, open, read, write, close, and"
+echo "        for areaflag and careful the statx of the open file)"
+echo "the pty hands bytes on through a kernel work queue, so a split may lag by a few ms;"
+echo "each figure is the median of its own column, so the phases need not add up to the total;"
+echo "ratios: the median over the rounds of the ratio within a round (lowest-highest)"
 echo
 table "$areas"
 echo
 table "$small"
 echo
 lines=$((areas - small))
-for side in areaflag baseline; do
-    big=$(median "$side" "$areas" 5)
-    little=$(median "$side" "$small" 5)
+for side in "${sides[@]}"; do
+    big=$(values "$side" "$areas" bytes | median)
+    little=$(values "$side" "$small" bytes | median)
     awk -v s="$side" -v big="$big" -v little="$little" -v lines="$lines" 'BEGIN {
         printf "terminal bytes per progress line, %-8s %6.2f\n", s, (big - little) / lines }'
 done
 echo "  ((bytes of a $areas-area run - bytes of a $small-area run) / $lines; the line itself"
 echo "   is 25 to 29 characters, and its line end 2)"
-for side in areaflag baseline; do
-    rss=$(awk -v s="$side" '$1 == s { if ($6 > m) m = $6 } END { print m }' "$results")
+for side in "${sides[@]}"; do
+    rss=$(awk -v s="$side" '$1 == s { if ($8 > m) m = $8 } END { print m }' "$results")
     awk -v s="$side" -v r="$rss" 'BEGIN { printf "peak memory (max RSS), %-8s %6.1f MiB\n", s, r / 1024 }'
 done
-for side in areaflag baseline; do
+for side in "${sides[@]}"; do
     printf 'system calls per area, %-8s %s\n' "$side" "$(calls_per_area "$side")"
 done
 if [ "${AREAFLAG_BENCH_RAW:-0}" = 1 ]; then
     echo
-    echo "every run, in order: side, last area, wall s, first progress line s, bytes, max RSS KiB"
+    echo "every run, in order: side, last area, round, wall s, copy's end s, first progress line s,"
+    echo "bytes, max RSS KiB"
     cat "$results"
 fi

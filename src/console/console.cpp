@@ -1,7 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <string>
+#include <cstdint>
 #include <utility>
 
 namespace areaflag {
@@ -14,25 +14,14 @@ Cell* RowStart(Console& con, int row) {
     return &con.cells[static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns)];
 }
 
-// Puts one row's worth of bytes into the model and the display, from the cursor on, and
-// moves the cursor past them; returns how many bytes were placed (up to the row's end).
-std::size_t PlaceOnRow(Console& con, const unsigned char* bytes, std::size_t count) {
-    const std::size_t room = static_cast<std::size_t>(con.columns - con.cursorColumn + 1);
-    const std::size_t n = count < room ? count : room;
-    Cell* row = RowStart(con, con.cursorRow);
-    for (std::size_t i = 0; i < n; ++i) {
-        row[con.cursorColumn - 1 + i] = Cell{bytes[i], con.TextColour};
-    }
-    if (con.screen)
-        con.screen->Write(con.cursorColumn, con.cursorRow, bytes, n, con.TextColour);
-    con.cursorColumn += static_cast<int>(n);
-    return n;
-}
-
 void ScrollUp(Console& con) {
     // The old top row becomes the new bottom row, blank.
+    // The size and colour in locals, as the cells' bytes may otherwise alias them.
+    const Cell blank{' ', con.TextColour};
+    const int columns = con.columns;
     Cell* top = RowStart(con, 1);
-    std::fill(top, top + con.columns, Cell{' ', con.TextColour});
+    for (int i = 0; i < columns; ++i)
+        top[i] = blank;
     con.topRow = (con.topRow + 1) % con.rows;
     if (con.screen)
         con.screen->Scroll(con.TextColour);
@@ -65,6 +54,44 @@ void FitOnRow(Console& con, std::size_t length) {
         EndLine(con);
 }
 
+// Puts one row's worth of bytes into the model and the display, from the cursor on, and
+// moves the cursor past them; returns how many bytes were placed (up to the row's end).
+std::size_t PlaceOnRow(Console& con, const unsigned char* bytes, std::size_t count) {
+    // Held in locals: the cells are bytes, which the compiler must otherwise assume may
+    // overwrite the console's own fields on every store.
+    const int column = con.cursorColumn;
+    const std::uint8_t colour = con.TextColour;
+    const std::size_t room = static_cast<std::size_t>(con.columns - column + 1);
+    const std::size_t n = count < room ? count : room;
+    Cell* cell = RowStart(con, con.cursorRow) + (column - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        cell[i] = Cell{bytes[i], colour};
+    if (con.screen)
+        con.screen->Write(column, con.cursorRow, bytes, n, colour);
+    con.cursorColumn = column + static_cast<int>(n);
+    return n;
+}
+
+// Writes bytes at the cursor, on as many rows as they take, without the fitting rule.
+void WriteBytes(Console& con, const unsigned char* bytes, std::size_t count) {
+    while (count > 0) {
+        const std::size_t placed = PlaceOnRow(con, bytes, count);
+        bytes += placed;
+        count -= placed;
+        if (con.cursorColumn > con.columns)
+            NextRow(con);
+    }
+    TellCursor(con);
+}
+
+// The fitting rule, then the bytes.
+void PrintBytes(Console& con, const char* bytes, std::size_t count) {
+    if (count == 0)
+        return;
+    FitOnRow(con, count);
+    WriteBytes(con, reinterpret_cast<const unsigned char*>(bytes), count);
+}
+
 }  // namespace
 
 Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevice> screen) {
@@ -83,16 +110,7 @@ const Cell& CellAt(const Console& con, int column, int row) {
 }
 
 void WriteCharacters(Console& con, const Text& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t left = text.size();
-    while (left > 0) {
-        const std::size_t placed = PlaceOnRow(con, bytes, left);
-        bytes += placed;
-        left -= placed;
-        if (con.cursorColumn > con.columns)
-            NextRow(con);
-    }
-    TellCursor(con);
+    WriteBytes(con, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 void ClearScreen(Console& con) {
@@ -107,14 +125,12 @@ void ClearScreen(Console& con) {
 }
 
 void PrintText(Console& con, const Text& text) {
-    if (text.empty())
-        return;
-    FitOnRow(con, text.size());
-    WriteCharacters(con, text);
+    PrintBytes(con, text.data(), text.size());
 }
 
 void PrintNumber(Console& con, int number) {
-    PrintText(con, NumberText(number));
+    const NumberDigits digits = FormatNumber(number);
+    PrintBytes(con, digits.bytes, digits.length);
 }
 
 void EndLine(Console& con) {
@@ -125,13 +141,28 @@ void EndLine(Console& con) {
     ShowPrinted(con);
 }
 
+NumberDigits FormatNumber(long long number) {
+    unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                              : static_cast<unsigned long long>(number);
+    // The digits from the last one backwards, then moved to follow the sign.
+    char reversed[20];
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    NumberDigits digits;
+    digits.bytes[0] = number < 0 ? '-' : ' ';
+    for (std::size_t i = 0; i < count; ++i)
+        digits.bytes[1 + i] = reversed[count - 1 - i];
+    digits.bytes[1 + count] = ' ';
+    digits.length = count + 2;
+    return digits;
+}
+
 Text NumberText(long long number) {
-    const unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
-                                                    : static_cast<unsigned long long>(number);
-    Text text(1, number < 0 ? '-' : ' ');
-    text += std::to_string(magnitude);
-    text += ' ';
-    return text;
+    const NumberDigits digits = FormatNumber(number);
+    return Text(digits.bytes, digits.length);
 }
 
 void HandDisplayOver(Console& con) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +52,13 @@ void WriteCharacters(Console& con, const Text& text);
 
 // The sign character (a blank unless negative), the digits and one trailing blank.
 Text NumberText(long long number);
+
+// The same bytes in a buffer of the caller's, for printing without making a text.
+struct NumberDigits {
+    char bytes[22];  // a sign, up to 20 digits, a blank
+    std::size_t length = 0;
+};
+NumberDigits FormatNumber(long long number);
 
 // Before another program writes to the display (the interpreter of a command): what was
 // printed is pushed out and the cursor shown where the program's own cursor stands.

@@ -32,6 +32,29 @@ TEST_F(BatchRunTest, TypicalRunSetsBit4OfTheRangeOnly) {
     EXPECT_EQ(Backup(), before);
 }
 
+TEST_F(BatchRunTest, WhereOpenat2IsRefusedTheRunIsTheSame) {
+    // Thirty areas, so that the screen scrolls; the second run starts from the same file.
+    const std::string before = RandomRecords(40, 11);
+    const std::string config = ConfigText({"C:\\BBS", "on", "3", "32"});
+    WriteData(before);
+    const RunOutcome plain = RunConfig(config);
+    const std::string changed = Data();
+    WriteData(before);
+    ASSERT_EQ(::unlink(backupFile_.c_str()), 0);
+    SessionOptions options = Options(config);
+    options.argv.insert(options.argv.begin(), AREAFLAG_NO_OPENAT2);
+    const RunOutcome refused = Run(options);
+
+    ASSERT_TRUE(plain.exit.exited);
+    EXPECT_EQ(plain.exit.status, 0);
+    ASSERT_TRUE(refused.exit.exited);
+    EXPECT_EQ(refused.exit.status, 0);
+    EXPECT_EQ(refused.raw, plain.raw);
+    EXPECT_EQ(changed, WithBit4(before, 3, 32, true));
+    EXPECT_EQ(Data(), changed);
+    EXPECT_EQ(Backup(), before);
+}
+
 TEST_F(BatchRunTest, OffClearsBit4OfTheRangeOnly) {
     const std::string before = RandomRecords(12, 7);
     WriteData(before);

@@ -1,6 +1,7 @@
 #include "store_adapter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "areastore/area_file.h"
 #include "areastore/area_sites.h"
@@ -198,7 +199,7 @@ RunPlan PlanRun(const std::string& configName) {
     plan.FirstArea = start.config.FirstArea;
     plan.LastArea = start.config.LastArea;
     plan.AreaCount = start.AreaCount;
-    plan.files = store.files;
+    plan.files = std::move(store.files);
     plan.BasePath = start.BasePath;
     return plan;
 }

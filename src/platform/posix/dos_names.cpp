@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/host_paths.h"
@@ -173,6 +175,18 @@ Entry FindEntry(const std::string& dir, const std::string& component) {
     if (errno != ENOENT) {
         entry.refusal = RefusalFromErrno(errno);
         return entry;
+    }
+    // The all-upper-case spelling, the one DOS gives every name, is the lowest in byte
+    // order of all the spellings that differ only in the case of ASCII letters: when it
+    // exists, it is what the listing would find, and the directory need not be read.
+    const std::string upper = AsciiUpperName(component);
+    if (upper != component) {
+        std::string upperPath = Join(dir, upper);
+        if (::lstat(upperPath.c_str(), &info) == 0) {
+            entry.found = true;
+            entry.path = std::move(upperPath);
+            return entry;
+        }
     }
     DIR* listing = ::opendir(AsHostDirectory(dir).c_str());
     if (listing == nullptr) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/posix/dos_names.h"
+#include "platform/posix/prepared_open.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/trusted_open.h"
@@ -69,9 +70,9 @@ struct HostOpen {
 // Opens without blocking on a FIFO or a device and without taking a controlling
 // terminal; only a regular file is kept. O_NONBLOCK stays set on it: for a regular file
 // it changes no read or write, and clearing it would cost one more call on every open.
-HostOpen OpenRegular(const std::string& hostPath, Access access) {
+HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access) {
     HostOpen opened;
-    opened.fd = posix::OpenThroughTrustedLinks(hostPath, OpenFlags(access) | O_NOCTTY | O_NONBLOCK);
+    opened.fd = posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY | O_NONBLOCK);
     if (opened.fd < 0) {
         opened.err = errno;
         // A FIFO without a reader or a socket answers ENXIO: it is there, but no file.
@@ -109,10 +110,10 @@ FileOpen OpenFile(FileName& name, Access access) {
         return result;
     }
     // The name as written first: when it exists exactly, that is what the resolver finds.
-    HostOpen opened = OpenRegular(name.literalPath, access);
+    HostOpen opened = OpenRegular(name, name.literalPath, access);
     if (opened.fd < 0 && IsMissing(opened.err) && !name.foundPath.empty()) {
         // No exact match now either: the file the lookup found last time, if it is still there.
-        opened = OpenRegular(name.foundPath, access);
+        opened = OpenRegular(name, name.foundPath, access);
     }
     if (opened.fd < 0 && IsMissing(opened.err)) {
         const posix::ResolvedName resolved = posix::ResolveDosName(name.text);
@@ -120,7 +121,7 @@ FileOpen OpenFile(FileName& name, Access access) {
             result.refusal = resolved.refusal;
             return result;
         }
-        opened = OpenRegular(resolved.hostPath, access);
+        opened = OpenRegular(name, resolved.hostPath, access);
         if (opened.fd >= 0)
             name.foundPath = resolved.hostPath;
     }

@@ -50,11 +50,28 @@ void AppendUtf8(std::string& out, std::uint32_t point) {
     }
 }
 
+// Printable ASCII (32 to 126) is itself in either set; it is nearly all a run prints.
+bool StandsForItself(unsigned char byte) {
+    return static_cast<unsigned char>(byte - 32) < 95;
+}
+
+// Whether all eight bytes of `word` stand for themselves: in every byte, subtracting 32
+// borrows into its top bit only for a byte below 32 (the top bit of ~word keeps a byte of
+// 128 or more out of that test), and adding 1 or the byte itself sets its top bit for a
+// byte from 127 on. A carry between bytes can only flag a word too many, which is then
+// looked at byte by byte.
+bool EightStandForThemselves(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    const std::uint64_t below32 = (word - ones * 32) & ~word & tops;
+    const std::uint64_t from127 = ((word + ones) | word) & tops;
+    return (below32 | from127) == 0;
+}
+
 }  // namespace
 
 void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
-    // Printable ASCII is itself in either set; it is nearly all a run prints.
-    if (byte >= 32 && byte < 127) {
+    if (StandsForItself(byte)) {
         out += static_cast<char>(byte);
     } else if (set == GlyphSet::Utf8) {
         AppendUtf8(out, CodePage437[byte]);
@@ -66,17 +83,19 @@ void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
 }
 
 void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t count, GlyphSet set) {
-    std::size_t at = 0;
-    while (at < count) {
-        std::size_t end = at;
-        while (end < count && bytes[end] >= 32 && bytes[end] < 127)
-            ++end;
-        out.append(reinterpret_cast<const char*>(bytes + at), end - at);
-        if (end < count) {
-            AppendGlyph(out, bytes[end], set);
-            ++end;
-        }
-        at = end;
+    const unsigned char* end = bytes + count;
+    while (bytes != end) {
+        const unsigned char* plain = bytes;
+        std::uint64_t word = 0;
+        while (end - plain >= 8 && (std::memcpy(&word, plain, 8), EightStandForThemselves(word)))
+            plain += 8;
+        while (plain != end && StandsForItself(*plain))
+            ++plain;
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(plain - bytes));
+        if (plain == end)
+            break;
+        AppendGlyph(out, *plain, set);
+        bytes = plain + 1;
     }
 }
 

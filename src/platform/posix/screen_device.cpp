@@ -93,9 +93,8 @@ class PlainLineScreen final : public ScreenDevice {
     void Write(int, int, const unsigned char* bytes, std::size_t count, std::uint8_t) override {
         if (count == 0)
             return;
-        std::string glyphs;
-        AppendGlyphs(glyphs, bytes, count, glyphs_);
-        Send(out_, glyphs);
+        AppendGlyphs(out_.pending, bytes, count, glyphs_);
+        FlushWhenLarge(out_);
         lineOpen_ = true;
     }
     void LineEnd() override {

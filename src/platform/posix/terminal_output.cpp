@@ -21,7 +21,7 @@ void FlushWhenLarge(TerminalOutput& out) {
         FlushOutput(out);
 }
 
-void Send(TerminalOutput& out, const std::string& bytes) {
+void Send(TerminalOutput& out, std::string_view bytes) {
     out.pending += bytes;
     FlushWhenLarge(out);
 }

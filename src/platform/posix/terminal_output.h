@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace areaflag::platform {
 
@@ -12,7 +13,7 @@ struct TerminalOutput {
 };
 
 // Appends bytes; flushes by itself once a good deal has piled up.
-void Send(TerminalOutput& out, const std::string& bytes);
+void Send(TerminalOutput& out, std::string_view bytes);
 void Send(TerminalOutput& out, char byte);
 
 // For a caller that appends to `pending` itself: flushes once a good deal has piled up,

@@ -196,4 +196,12 @@ int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode) {
     return OpenStepByStep(path, flags | O_CLOEXEC, mode);
 }
 
+int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode) {
+    return OpenWithoutLinks(path, flags, mode);
+}
+
+int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode) {
+    return OpenStepByStep(path, flags, mode);
+}
+
 }  // namespace areaflag::platform::posix

@@ -18,4 +18,13 @@ namespace areaflag::platform::posix {
 // when that call reports a link. Returns the descriptor, or -1 with errno set.
 int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode = 0);
 
+// The two ways that OpenThroughTrustedLinks takes, for a caller that keeps what an open
+// learnt (flags as given, O_CLOEXEC included by the caller):
+// - the whole path in one call that follows no link: -1 with errno ELOOP where a link is
+//   on the way, ENOSYS where the system refuses the call (a kernel before 5.6, a seccomp
+//   filter);
+// - the careful walk, one component at a time, judging every link by its owner.
+int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode = 0);
+int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode = 0);
+
 }  // namespace areaflag::platform::posix

@@ -107,25 +107,48 @@ TEST_F(DosNamesTest, MissingPiecesTellPathFromFile) {
     }
 }
 
-TEST_F(DosNamesTest, NoDescriptorLeftForTheCaseInsensitiveLookupIsTooManyOpenFiles) {
-    // In a child with every descriptor of a small limit taken: the exact name still
-    // resolves (no directory is listed for it), another case of it needs a listing.
+// Resolves `name` in a child with every descriptor of a small limit taken, where no
+// directory can be listed; returns the refusal (or 100 when the limit cannot be set).
+int RefusalWithoutDescriptors(const std::string& name) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         const rlimit small{32, 32};
         if (::setrlimit(RLIMIT_NOFILE, &small) != 0)
             ::_exit(100);
         while (::dup(0) >= 0) {
         }
-        if (ResolveDosName("C:\\BBS\\mwork\\farea.dat").refusal != Refusal::None)
-            ::_exit(101);
-        ::_exit(static_cast<int>(ResolveDosName("C:\\BBS\\MWORK\\FAREA.DAT").refusal));
+        ::_exit(static_cast<int>(ResolveDosName(name).refusal));
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(Refusal::TooManyOpenFiles));
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(DosNamesTest, NoDescriptorLeftForTheCaseInsensitiveLookupIsTooManyOpenFiles) {
+    // The exact name resolves without a listing; a spelling that is neither the exact
+    // one nor the upper-case one needs a listing, which needs a descriptor.
+    EXPECT_EQ(RefusalWithoutDescriptors("C:\\BBS\\mwork\\farea.dat"),
+              static_cast<int>(Refusal::None));
+    EXPECT_EQ(RefusalWithoutDescriptors("C:\\BBS\\MWORK\\FAREA.DAT"),
+              static_cast<int>(Refusal::TooManyOpenFiles));
+}
+
+TEST_F(DosNamesTest, UpperCaseSpellingIsFoundWithoutListingTheDirectory) {
+    // Only the upper-case and a mixed-case spelling exist: the upper-case one is the
+    // lowest in byte order and wins, as a listing would have it.
+    const std::string dir = root_ / "BBS/mwork";
+    WriteText(dir + "/FAREA.002", "upper");
+    WriteText(dir + "/Farea.002", "mixed");
+    EXPECT_EQ(ResolveDosName("C:\\BBS\\MWORK\\farea.002").hostPath, dir + "/FAREA.002");
+    EXPECT_EQ(ResolveDosName("C:\\BBS\\MWORK\\fAREA.002").hostPath, dir + "/FAREA.002");
+    // The exact name still comes first.
+    EXPECT_EQ(ResolveDosName("C:\\BBS\\MWORK\\Farea.002").hostPath, dir + "/Farea.002");
+
+    // Every component found in upper case ("bbs" as BBS, "farea.002" as FAREA.002) or
+    // exactly ("mwork"): the whole name resolves where no directory can be listed.
+    EXPECT_EQ(RefusalWithoutDescriptors("c:\\bbs\\mwork\\farea.002"),
+              static_cast<int>(Refusal::None));
 }
 
 TEST_F(DosNamesTest, WildcardsAndNulAreBadNamesBeforeAnythingElse) {

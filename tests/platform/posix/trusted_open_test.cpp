@@ -3,12 +3,8 @@
 // system itself would reach through the same links.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,29 +119,6 @@ TEST_F(TrustedOpenTest, ForAnotherUserTheirOwnLinksAndRootsAreFollowed) {
                                                             : -2;
               }),
               EACCES);
-}
-
-// Runs `body` in a child process where openat2 answers EPERM, as container runtimes
-// that do not know it answer; returns what `body` returns, or -1.
-int WithoutOpenat2(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(126);
-        ::_exit(body() & 0x7F);
-    }
-    int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 126 ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(TrustedOpenTest, WhereOpenat2IsRefusedEveryOpenTakesTheWalk) {
