@@ -145,10 +145,13 @@ expect_same() {
     if cmp -s "$a" "$b"; then pass "$case: $what"; else fail "$case: $what differs"; fi
 }
 
-# The report line "Error <n> at pgm-ctr: <location>" as the last line of stderr.
+# The report line "Error <n> at pgm-ctr: <location>" on stderr, followed by the one line
+# that says in words what failed ("areaflag: cannot open ...") as the last.
 expect_report() {
     local case=$1 number=$2
-    if tail -n 1 "$work/$case.err" | grep -qaE "^Error $number at pgm-ctr: [0-9]+"$'\r'"\$"; then
+    if tail -n 2 "$work/$case.err" | head -n 1 |
+        grep -qaE "^Error $number at pgm-ctr: [0-9]+"$'\r'"\$" &&
+        tail -n 1 "$work/$case.err" | grep -qa '^areaflag: '; then
         pass "$case: report Error $number"
     else
         fail "$case: no report Error $number on stderr"
@@ -320,7 +323,7 @@ expect_status "list rehearse-line4" 1
 run_areaflag list-line4 'C:\LISTED\RUN13.CFG'
 expect_status "areaflag on the same configuration" 1
 expect_same "list rehearse-line4" "message is areaflag.exe's" "$work/list-rehearse-line4.err" "$work/list-line4.err"
-expect_list_output rehearse-line4 err $'Invalid configuration file - Line 4!\r\n'
+expect_list_output rehearse-line4 err $'Invalid configuration file - Line 4!\r\nareaflag: line 4 of C:\\LISTED\\RUN13.CFG: "13" gives area 13, but C:\\LISTED\\MWORK\\FAREA.DAT holds 12 areas\r\n'
 
 # The real run, then what it changed.
 run_areaflag list-run 'C:\LISTED\RUN.CFG'
