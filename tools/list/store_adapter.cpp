@@ -11,6 +11,7 @@
 #include "driver/run_explanation.h"
 #include "driver/run_start.h"
 #include "failure/failure.h"
+#include "failure/failure_words.h"
 #include "failure/refusal_table.h"
 #include "file_kind.h"
 #include "platform/files.h"
@@ -19,41 +20,26 @@ namespace areaflag::list {
 
 namespace {
 
-// Words for the failure numbers that reading a configuration or a data file can end with.
+// Words for the failure numbers that reading a configuration or a data file can end with:
+// the listing's own where it has always said more in its context, areaflag's otherwise.
 std::string FailureWords(FailureNumber number) {
     switch (number) {
-        case FailureNumber::OutOfMemory:
-            return "out of memory";
         case FailureNumber::TextTooLong:
             return "a line is longer than 16,366 bytes";
         case FailureNumber::BadFileNumber:
             return "bad file number";
         case FailureNumber::FileNotFound:
             return "file not found";
-        case FailureNumber::GeneralFailure:
-            return "general failure of the device";
         case FailureNumber::InputPastEnd:
             return "fewer than four lines";
-        case FailureNumber::BadFileName:
-            return "bad file name (\"*\", \"?\" or a NUL byte)";
-        case FailureNumber::TooManyOpenFiles:
-            return "too many open files";
-        case FailureNumber::DriveInvalid:
-            return "invalid drive";
         case FailureNumber::SharingViolation:
             return "sharing violation (held by another program) or write-protected";
-        case FailureNumber::DriveNotReady:
-            return "drive not ready";
         case FailureNumber::ReadWriteFault:
             return "read fault";
-        case FailureNumber::AccessDenied:
-            return "access denied";
-        case FailureNumber::PathNotFound:
-            return "path not found";
         default:
             break;
     }
-    return "failure " + std::to_string(static_cast<int>(number));
+    return FailureNumberWords(number);
 }
 
 // Access denied is also what a directory, a FIFO or a device is refused as; say which.
