@@ -12,11 +12,13 @@ namespace areaflag {
 // The area store: the one record buffer and the one open data file of the run, which
 // closes itself when the store goes, and the board's files under the base path in force.
 // The batch driver makes the files from its BasePath whenever that changes; every open
-// uses the data file's name held here.
+// uses the data file's name held here. `backedUpFile` is the data file whose backup was
+// proven; unknown until then.
 struct AreaStore {
     AreaRecord AreaBuffer{};
     platform::File AreaFile;
     BoardFiles files;
+    platform::FileIdentity backedUpFile;
 };
 
 // How the data file is opened: as a run opens it, for reading and writing, creating it

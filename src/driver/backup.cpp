@@ -1,5 +1,6 @@
 #include "driver/backup.h"
 
+#include "driver/backup_check.h"
 #include "driver/backup_policy.h"
 #include "driver/main_sites.h"
 #include "driver/run_command.h"
@@ -7,19 +8,18 @@
 
 namespace areaflag {
 
-void BackUpAreaFile(Console& console, const Text& basePath, const BoardFiles& files) {
+void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store) {
+    const BoardFiles& files = store.files;
     const Text command = BackupCommand(files);
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case.
     bool copied = false;
+    bool interpreterRan = false;
     if (OwnCopyReasonFor(command, basePath, files) == OwnCopyReason::None) {
         const CommandOutcome outcome =
             RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
+        interpreterRan = true;
         copied = outcome.Succeeded();
-        // The interpreter's own error line stands where the program's cursor is; the
-        // message goes below it so that both stay readable.
-        if (!copied)
-            EndLine(console);
     } else {
         // Copied the same safe way the interpreter's COPY does: the data file that the loop
         // changes, to the command's target.
@@ -27,8 +27,20 @@ void BackUpAreaFile(Console& console, const Text& basePath, const BoardFiles& fi
             platform::CopyFileSafely(files.dataFile.text, files.backup);
         copied = outcome.refusal == platform::Refusal::None;
     }
-    if (!copied)
+    // Whoever copied and whatever they said, only a backup that holds the data file's bytes
+    // counts.
+    if (copied) {
+        const BackupCheck check = CompareBackupWithDataFile(store.files);
+        copied = check.matches;
+        store.backedUpFile = check.dataFile;
+    }
+    if (!copied) {
+        // The interpreter's own error line stands where the program's cursor is; the
+        // message goes below it so that both stay readable.
+        if (interpreterRan)
+            EndLine(console);
         EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!");
+    }
 }
 
 }  // namespace areaflag

@@ -24,7 +24,7 @@ void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    BackUpAreaFile(console, start.BasePath, store.files);
+    BackUpAreaFile(console, start.BasePath, store);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
