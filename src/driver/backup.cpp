@@ -28,7 +28,7 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store) {
         copied = outcome.refusal == platform::Refusal::None;
     }
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
-    // counts.
+    // counts; the file compared is the one the loop will change.
     if (copied) {
         const BackupCheck check = CompareBackupWithDataFile(store.files);
         copied = check.matches;

@@ -32,7 +32,7 @@ void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
         PrintText(console, ProgressText);
         PrintNumber(console, areaNumber);
         EndLine(console);
-        OpenAndReadRecord(store, areaNumber);
+        OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);
     }
