@@ -11,9 +11,10 @@ namespace {
 using platform::Access;
 using platform::Refusal;
 
-// Large enough that the reads cost little beside the bytes they move, small enough to
-// leave the run's memory a few MiB.
-constexpr std::size_t CompareBlock = std::size_t{1} << 20;
+// Large enough that the reads cost little beside the bytes they move, small enough that the
+// two blocks stay in the processor's cache between the read and the comparison (128 KiB
+// compared a 128 MiB file a fifth faster than 1 MiB did).
+constexpr std::size_t CompareBlock = std::size_t{1} << 17;
 
 }  // namespace
 
