@@ -5,6 +5,7 @@
 #include "driver/main_sites.h"
 #include "driver/run_command.h"
 #include "platform/files.h"
+#include "text/copy_refusal_line.h"
 
 namespace areaflag {
 
@@ -26,6 +27,11 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store) {
         const platform::CopyOutcome outcome =
             platform::CopyFileSafely(files.dataFile.text, files.backup);
         copied = outcome.refusal == platform::Refusal::None;
+        // The reason, in the words and on the row where areaflag-cmd's line would stand.
+        if (!copied) {
+            PrintText(console, CopyRefusalLine(outcome.refusal, outcome.failedName));
+            EndLine(console);
+        }
     }
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
     // counts; the file compared is the one the loop will change.
