@@ -418,12 +418,13 @@ for word in --help -h '-?' '/?' --version; do
     else fail "$case_name: no usage"; fi
 done
 
-# Base paths that cmd.exe would split, run, redirect or expand: backed up by the program
-# itself and processed, and nothing of them is run. Each board's configuration is copied
-# to C:\EVERYDAY, so that its own name needs no quoting on the way to the start script.
+# Base paths that cmd.exe would split, run, redirect, expand or read as a switch: backed
+# up by the program itself and processed, and nothing of them is run. Each board's
+# configuration is copied to C:\EVERYDAY, so that its own name needs no quoting on the way
+# to the start script; line 1 is C:\<name> unless given.
 everyday_base_path() {
-    local case=$1 name=$2
-    make_board "$name" "C:\\$name" ON 5 7
+    local case=$1 name=$2 line1=${3:-C:\\$2}
+    make_board "$name" "$line1" ON 5 7
     local dir=$drive_c/$name
     cp "$dir/RUN.CFG" "$drive_c/EVERYDAY/$case.CFG"
     cp "$dir/MWORK/FAREA.DAT" "$everyday_dir/$case.original"
@@ -445,6 +446,9 @@ if [ -n "$(find "$drive_c" "$WINEPREFIX" -maxdepth 2 -iname hacked 2>/dev/null)"
     fail "everyday-ampersand: a HACKED directory appeared"
 else pass "everyday-ampersand: no HACKED directory"; fi
 everyday_base_path everyday-percent '%PATH%'
+# A "/" in the base path: cmd.exe would read "/SLASH..." as a switch of COPY, copy nothing
+# and exit 0 without a word; the program copies the file itself.
+everyday_base_path everyday-slash SLASH 'C:/SLASH'
 # --- end of 4 ---------------------------------------------------------------------------
 
 # --- 5. areaflag-cmd.exe: the safe COPY, and as COMSPEC ----------------------------------

@@ -25,7 +25,8 @@ OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const 
 // Whether the base path holds a character that a command interpreter does not take
 // literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
 // too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, and a
-// control byte is no part of a command line.
+// control byte is no part of a command line. Where the system's interpreter reads a "/"
+// as the start of a switch (cmd.exe), a "/" is one more.
 bool InterpreterWouldNotTakeLiterally(const Text& basePath);
 
 // Whether the command's source, found as the interpreter's COPY finds it, is the data file

@@ -118,6 +118,16 @@ TEST(InterpreterLiteralTest, CharactersAnInterpreterWouldNotTakeLiterally) {
         EXPECT_FALSE(InterpreterWouldNotTakeLiterally(literal)) << literal;
 }
 
+TEST(InterpreterLiteralTest, SlashIsNotTakenLiterallyByAnInterpreterThatReadsItAsASwitch) {
+#ifdef _WIN32
+    const bool slashIsASwitch = true;  // cmd.exe
+#else
+    const bool slashIsASwitch = false;  // areaflag-cmd and the shells
+#endif
+    for (const char* withSlash : {"C:/BBS", "C:\\BBS/NODE1", "/srv/bbs"})
+        EXPECT_EQ(InterpreterWouldNotTakeLiterally(withSlash), slashIsASwitch) << withSlash;
+}
+
 // A board in a fresh directory of an exact length, so that the base path's length decides.
 class OwnCopyTest : public ::testing::Test {
   protected:
