@@ -142,7 +142,8 @@ class OwnCopyTest : public ::testing::Test {
             (fs::temp_directory_path() / ("oc" + std::to_string(std::random_device()() % 10000)))
                 .string();
         top_ = start;
-        std::string base = start + "/";
+        // The system's own separator: on Windows a "/" would be a reason of its own.
+        std::string base = start + (fs::path::preferred_separator == '\\' ? "\\" : "/");
         if (base.size() >= length) {
             ADD_FAILURE() << "the temporary directory " << start << " is too long for " << length;
             return base;
