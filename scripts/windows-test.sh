@@ -460,7 +460,7 @@ ask_from_batch 'areaflag.exe --version > C:\V.TXT' V.TXT version
 ask_from_batch 'areaflag.exe /? | more > C:\PIPED.TXT' PIPED.TXT usage
 ask_from_batch 'areaflag-list.exe /? > C:\LISTHELP.TXT' LISTHELP.TXT 'Usage: areaflag-list'
 
-# Base paths that cmd.exe would split, run, redirect or expand: backed up by the program
+# Base paths that cmd.exe would split, run, redirect, expand or read as a switch: backed up by the program
 # itself and processed, and nothing of them is run. Each board's configuration is copied
 # to C:\EVERYDAY, so that its own name needs no quoting on the way to the start script.
 # The board lies in C:\<name> ("/" between its parts), line 1 is `C:\<name>` unless given.
@@ -505,6 +505,10 @@ printf 'C:\\%s\r\nON\r\n5\r\n7\r\n' "$(printf '%0300d' 0 | tr 0 L)" >"$drive_c/E
 run_areaflag everyday-too-long 'C:\EVERYDAY\too-long.CFG'
 expect_status everyday-too-long 76
 expect_report everyday-too-long 76
+
+# A "/" in the base path: cmd.exe would read "/SLASH..." as a switch of COPY, copy nothing
+# and exit 0 without a word; the program copies the file itself.
+everyday_base_path everyday-slash SLASH 'C:/SLASH'
 # --- end of 4 ---------------------------------------------------------------------------
 
 # --- 5. areaflag-cmd.exe: the safe COPY, and as COMSPEC ----------------------------------

@@ -37,22 +37,24 @@ void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
 }
 
 // Opens the data file with the first access that the file system grants: read-write,
-// creating a missing file empty, else write-only, else read-only. All refused: the
-// failure for the last refusal.
-platform::File OpenWithFallBack(platform::FileName& name) {
-    platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite);
-    if (opened.refusal == Refusal::FileNotFound) {
+// creating a missing file empty when `create` says so, else write-only, else read-only.
+// All refused: the failure for the last refusal. With a known `expected` identity only
+// that file is taken: another one under the name is refused as a sharing violation.
+platform::File OpenWithFallBack(platform::FileName& name, bool create,
+                                const platform::FileIdentity& expected) {
+    platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite, expected);
+    if (create && opened.refusal == Refusal::FileNotFound) {
         const Refusal created = platform::CreateEmptyFile(name.text);
         if (created != Refusal::None)
             RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile), About(name.text));
-        opened = platform::OpenFile(name, Access::ReadWrite);
+        opened = platform::OpenFile(name, Access::ReadWrite, expected);
     }
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
-    opened = platform::OpenFile(name, Access::WriteOnly);
+    opened = platform::OpenFile(name, Access::WriteOnly, expected);
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
-    opened = platform::OpenFile(name, Access::ReadOnly);
+    opened = platform::OpenFile(name, Access::ReadOnly, expected);
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), About(name.text));
@@ -70,8 +72,17 @@ platform::File OpenReadOnly(platform::FileName& name) {
 void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
     // The store holds one data file; a second open without a close replaces the first.
     CloseAreaFile(store);
-    store.AreaFile = opening == AreaFileOpening::ReadOnly ? OpenReadOnly(store.files.dataFile)
-                                                          : OpenWithFallBack(store.files.dataFile);
+    switch (opening) {
+        case AreaFileOpening::FallBackAndCreate:
+            store.AreaFile = OpenWithFallBack(store.files.dataFile, true, {});
+            return;
+        case AreaFileOpening::ReadOnly:
+            store.AreaFile = OpenReadOnly(store.files.dataFile);
+            return;
+        case AreaFileOpening::BackedUpFile:
+            store.AreaFile = OpenWithFallBack(store.files.dataFile, false, store.backedUpFile);
+            return;
+    }
 }
 
 void CloseAreaFile(AreaStore& store) {
@@ -105,6 +116,20 @@ void ReadRecord(AreaStore& store, std::int16_t n) {
               static_cast<unsigned char>(0));
 }
 
+void ReadWholeRecord(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return;
+    RequireOpenFile(store, AreaStorePosition::ReadWithoutFile);
+    const platform::Transfer read = platform::ReadAt(store.AreaFile, RecordOffset(n),
+                                                     store.AreaBuffer.bytes.data(), AreaRecordSize);
+    if (read.refusal != Refusal::None)
+        RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData),
+                     About(store.files.dataFile.text, n));
+    if (read.bytes < AreaRecordSize)
+        RaiseFailure(FailureNumber::InputPastEnd, Site(AreaStorePosition::ReadData),
+                     About(store.files.dataFile.text, n));
+}
+
 void WriteRecord(AreaStore& store, std::int16_t n) {
     if (n < 1)
         return;
@@ -124,7 +149,10 @@ void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening
     if (n < 1)
         return;
     OpenAreaFile(store, opening);
-    ReadRecord(store, n);
+    if (opening == AreaFileOpening::BackedUpFile)
+        ReadWholeRecord(store, n);
+    else
+        ReadRecord(store, n);
 }
 
 void WriteRecordAndClose(AreaStore& store, std::int16_t n) {

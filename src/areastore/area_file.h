@@ -12,17 +12,22 @@ namespace areaflag {
 // The area store: the one record buffer and the one open data file of the run, which
 // closes itself when the store goes, and the board's files under the base path in force.
 // The batch driver makes the files from its BasePath whenever that changes; every open
-// uses the data file's name held here.
+// uses the data file's name held here. `backedUpFile` is the data file whose backup was
+// proven, the one file the area loop may change; unknown until then.
 struct AreaStore {
     AreaRecord AreaBuffer{};
     platform::File AreaFile;
     BoardFiles files;
+    platform::FileIdentity backedUpFile;
 };
 
-// How the data file is opened: as a run opens it, for reading and writing, creating it
-// empty when it does not exist, falling back to write-only, then read-only access; or
-// read-only, creating nothing, for a look that must change nothing.
-enum class AreaFileOpening { FallBackAndCreate, ReadOnly };
+// How the data file is opened: as a run opens it for the count, for reading and writing,
+// creating it empty when it does not exist, falling back to write-only, then read-only
+// access; read-only, creating nothing, for a look that must change nothing; or as the area
+// loop opens it, with the same fall-back but creating nothing, and only when it is still
+// `backedUpFile` (another file there is failure 70), its records read whole (a record not
+// wholly inside the file is failure 62, and nothing of it is written).
+enum class AreaFileOpening { FallBackAndCreate, ReadOnly, BackedUpFile };
 
 // Every operation either completes or raises a failure. The numbered ones do nothing at
 // all for an area number below 1 and have no upper bound.
@@ -38,6 +43,9 @@ std::int32_t CountAreas(AreaStore& store);
 
 // Record n into AreaBuffer; bytes behind the end of the file read as 0x00.
 void ReadRecord(AreaStore& store, std::int16_t n);
+
+// Record n into AreaBuffer when it lies wholly inside the file, else failure 62.
+void ReadWholeRecord(AreaStore& store, std::int16_t n);
 
 // AreaBuffer as record n, all 4096 bytes as they stand.
 void WriteRecord(AreaStore& store, std::int16_t n);

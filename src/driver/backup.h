@@ -1,6 +1,6 @@
 #pragma once
 
-#include "areastore/board_files.h"
+#include "areastore/area_file.h"
 #include "console/console.h"
 #include "text/text.h"
 
@@ -8,9 +8,12 @@ namespace areaflag {
 
 // Copies the board's data file to its backup, before any record is changed: through the
 // interpreter's COPY, or with the safe copy where the policy says the program copies it
-// itself. `basePath` is the cleaned base path that `files` were made from. Throws the check
-// message "Backup of FAREA.DAT to FAREA.001 failed!" when the copy does not succeed, so
-// that no record is ever changed without its backup.
-void BackUpAreaFile(Console& console, const Text& basePath, const BoardFiles& files);
+// itself; then compares the backup with the data file. `basePath` is the cleaned base path
+// that the store's files were made from. Once the backup holds the data file's bytes, the
+// store's `backedUpFile` is the data file that was compared, the one the loop may change.
+// Throws the check message "Backup of FAREA.DAT to FAREA.001 failed!" when the copy does
+// not succeed or its result is not the data file's copy, so that no record is ever changed
+// without its backup.
+void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store);
 
 }  // namespace areaflag

@@ -3,6 +3,7 @@
 #include "driver/main_sites.h"
 #include "driver/run_command.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace areaflag {
 
@@ -15,6 +16,8 @@ Text BackupCommand(const BoardFiles& files) {
 }
 
 bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
+    if (platform::InterpreterReadsSlashAsSwitch() && basePath.find('/') != Text::npos)
+        return true;
     const Text special = " \t,;=&|<>^()\"%!*?";
     for (const char c : basePath) {
         if (static_cast<unsigned char>(c) < 0x20 || special.find(c) != Text::npos)

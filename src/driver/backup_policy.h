@@ -26,7 +26,8 @@ OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const 
 // literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
 // too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, * and ?
 // are wildcards to COPY (the ? of a "\\?\" prefix too, which turns the copy into a
-// joining of text files), and a control byte is no part of a command line.
+// joining of text files), and a control byte is no part of a command line. Where the
+// system's interpreter reads a "/" as the start of a switch (cmd.exe), a "/" is one more.
 bool InterpreterWouldNotTakeLiterally(const Text& basePath);
 
 // Whether the command's source, found as the interpreter's COPY finds it, is the data file

@@ -24,7 +24,7 @@ void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    BackUpAreaFile(console, start.BasePath, store.files);
+    BackUpAreaFile(console, start.BasePath, store);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
@@ -32,7 +32,7 @@ void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
         PrintText(console, ProgressText);
         PrintNumber(console, areaNumber);
         EndLine(console);
-        OpenAndReadRecord(store, areaNumber);
+        OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);
     }

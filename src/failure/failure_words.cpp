@@ -61,6 +61,8 @@ std::string RefusalWords(Refusal refusal) {
             return "read-only file system";
         case Refusal::SharingViolation:
             return "held by another program";
+        case Refusal::ReplacedFile:
+            return "another file stands under this name now, not the one that was backed up";
         case Refusal::InsufficientMemory:
             return "not enough memory or processes";
         case Refusal::Other:

@@ -18,6 +18,8 @@ FailureNumber FailureNumberFor(Refusal refusal) {
             return FailureNumber::AccessDenied;
         case Refusal::SharingViolation:
             return FailureNumber::SharingViolation;
+        case Refusal::ReplacedFile:
+            return FailureNumber::SharingViolation;
         case Refusal::WriteProtected:
             return FailureNumber::SharingViolation;
         case Refusal::DriveNotReady:

@@ -51,9 +51,20 @@ class File {
     Access access_ = Access::ReadOnly;
 };
 
+// Which file an open handle reaches, whatever name it was opened under: the device and the
+// inode on POSIX, the volume serial number and the file index on Windows. Two opens reach
+// the same file exactly when their identities are equal and known.
+struct FileIdentity {
+    bool known = false;
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct FileOpen {
     Refusal refusal = Refusal::None;
     File file;
+    FileIdentity identity;  // of the file opened
 };
 
 // A name prepared once for many opens, held by whoever made it: the program's own text,
@@ -85,8 +96,11 @@ FileName MakeFileName(const std::string& name);
 // Opens an existing regular file with the given access, sharing it with every other
 // reader and writer (nothing is locked). Never creates. A directory or other
 // non-regular file is refused as AccessDenied. The first form keeps what its lookup
-// found in `name` for the next open; the second is for a name opened once.
-FileOpen OpenFile(FileName& name, Access access);
+// found in `name` for the next open; the second is for a name opened once. With a known
+// `expected` identity, a file that is not that one (the name now leads elsewhere: the file
+// was replaced, renamed over or linked away) is closed again and refused as
+// ReplacedFile.
+FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected = {});
 FileOpen OpenFile(const std::string& name, Access access);
 
 // Creates a missing file empty (0 bytes, ordinary permissions) and closes it again.

@@ -27,6 +27,12 @@ struct InterpreterRun {
 // itself keeps ignoring them; the key that would suspend it stays ignored there too.
 InterpreterRun RunInterpreter(const std::string& program, const std::string& command);
 
+// Whether the system's own command interpreter reads a "/" anywhere in an unquoted
+// argument as the start of a switch: cmd.exe takes "COPY C:/BBS\mwork\farea.dat ..." as
+// COPY with the switch "/BBS...", copies nothing and says nothing. True on Windows, false
+// on POSIX, where "/" only separates the components of a name.
+bool InterpreterReadsSlashAsSwitch();
+
 // Break keys (Ctrl+C, Ctrl+Break and their kin) are ignored from start-up to the end.
 void IgnoreBreakKeys();
 void RestoreBreakKeys();

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "area_test_support.h"
+#include "areastore/area_sites.h"
+#include "platform/files.h"
 
 namespace areaflag::testing {
 namespace {
@@ -243,6 +245,53 @@ TEST_F(AreaFileTest, AreaNumbersBelowOneDoNothingAtAll) {
     EXPECT_EQ(CountAreas(store), 1);
     CloseAreaFile(store);
     EXPECT_EQ(ReadBytes(DataFile()), BytesOf(RandomRecord(71)));
+}
+
+// The loop's opening: the file whose identity the backup check took, and whole records of
+// it only. Another process shortens, replaces and deletes the file between two areas.
+TEST_F(AreaFileTest, LoopOpensOnlyTheBackedUpFileAndReadsOnlyWholeRecords) {
+    WriteRecords({RandomRecord(60), RandomRecord(61), RandomRecord(62)});
+    platform::FileOpen compared =
+        platform::OpenFile(store.files.dataFile, platform::Access::ReadOnly);
+    ASSERT_TRUE(compared.identity.known);
+    store.backedUpFile = compared.identity;
+    compared.file.Close();
+    const auto expectFailureAt = [&](int number, AreaStorePosition position, std::int16_t area) {
+        try {
+            OpenAndReadRecord(store, area, AreaFileOpening::BackedUpFile);
+            ADD_FAILURE() << "expected failure " << number << ", area " << area << " was read";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(ExitStatusFor(failure.number), number);
+            EXPECT_EQ(FailureLocation(failure.site), FailureLocation(AreaStoreSite(position)));
+        }
+        CloseAreaFile(store);
+    };
+
+    OpenAndReadRecord(store, 3, AreaFileOpening::BackedUpFile);
+    EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(62)));
+    CloseAreaFile(store);
+
+    // Shortened into record 3: record 2 still reads, record 3 is input past the end and the
+    // file keeps its new length.
+    const std::uintmax_t shortened = 2 * 4096 + 100;
+    fs::resize_file(DataFile(), shortened);
+    OpenAndReadRecord(store, 2, AreaFileOpening::BackedUpFile);
+    EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(61)));
+    CloseAreaFile(store);
+    expectFailureAt(62, AreaStorePosition::ReadData, 3);
+    EXPECT_EQ(fs::file_size(DataFile()), shortened);
+
+    // Replaced by a copy renamed over it: another file, refused at the open.
+    const Bytes copy = ReadBytes(DataFile());
+    WriteBytes(root / "MWORK" / "NEW.DAT", copy);
+    fs::rename(root / "MWORK" / "NEW.DAT", DataFile());
+    expectFailureAt(70, AreaStorePosition::OpenDataFile, 1);
+    EXPECT_EQ(ReadBytes(DataFile()), copy);
+
+    // Deleted: not made again.
+    fs::remove(DataFile());
+    expectFailureAt(53, AreaStorePosition::OpenDataFile, 1);
+    EXPECT_FALSE(fs::exists(DataFile()));
 }
 
 TEST_F(AreaFileTest, OperationsWithoutAnOpenFileAreFailure52) {

@@ -118,6 +118,16 @@ TEST(InterpreterLiteralTest, CharactersAnInterpreterWouldNotTakeLiterally) {
         EXPECT_FALSE(InterpreterWouldNotTakeLiterally(literal)) << literal;
 }
 
+TEST(InterpreterLiteralTest, SlashIsNotTakenLiterallyByAnInterpreterThatReadsItAsASwitch) {
+#ifdef _WIN32
+    const bool slashIsASwitch = true;  // cmd.exe
+#else
+    const bool slashIsASwitch = false;  // areaflag-cmd and the shells
+#endif
+    for (const char* withSlash : {"C:/BBS", "C:\\BBS/NODE1", "/srv/bbs"})
+        EXPECT_EQ(InterpreterWouldNotTakeLiterally(withSlash), slashIsASwitch) << withSlash;
+}
+
 // A board in a fresh directory of an exact length, so that the base path's length decides.
 class OwnCopyTest : public ::testing::Test {
   protected:
@@ -132,7 +142,8 @@ class OwnCopyTest : public ::testing::Test {
             (fs::temp_directory_path() / ("oc" + std::to_string(std::random_device()() % 10000)))
                 .string();
         top_ = start;
-        std::string base = start + "/";
+        // The system's own separator: on Windows a "/" would be a reason of its own.
+        std::string base = start + (fs::path::preferred_separator == '\\' ? "\\" : "/");
         if (base.size() >= length) {
             ADD_FAILURE() << "the temporary directory " << start << " is too long for " << length;
             return base;

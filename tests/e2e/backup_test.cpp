@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "e2e/board_fixture.h"
+#include "e2e/fault_support.h"
 #include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
@@ -288,6 +290,51 @@ TEST_F(BackupTest, ReadOnlyTargetDirectoryKeepsTheOldBackupAndStopsTheRun) {
     EXPECT_EQ(UsedRows(run).at(4), BackupFailed);
     EXPECT_EQ(Data(), before);
     EXPECT_EQ(Backup(), "the old backup");
+}
+
+TEST_F(BackupTest, OwnCopyThatFailsSaysWhyOnTheRowOfTheInterpretersLine) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs or a read-only bind mount needs root";
+    // A blank in the base path: the program copies the file itself.
+    const std::string mwork = dir_.File("MY BBS") + "/MWORK";
+    ::mkdir(dir_.File("MY BBS").c_str(), 0755);
+    ::mkdir(mwork.c_str(), 0755);
+    const std::string before = RandomRecords(12);  // 48 KiB: no room for a second copy
+    struct Case {
+        const char* what;
+        std::string reason;
+        // Puts the data file in MWORK and the fault over it; false when refused here.
+        std::function<bool()> prepare;
+    };
+    const Case cases[] = {
+        {"full tmpfs", "Insufficient disk space - C:\\MY BBS\\mwork\\farea.001",
+         [&] {
+             if (::mount("tmpfs", mwork.c_str(), "tmpfs", 0, "size=64k") != 0)
+                 return false;
+             WriteFile(mwork + "/FAREA.DAT", before);
+             return true;
+         }},
+        {"read-only bind mount", "Write protect error - C:\\MY BBS\\mwork\\farea.001",
+         [&] {
+             WriteFile(mwork + "/FAREA.DAT", before);
+             return ::mount(mwork.c_str(), mwork.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                    ::mount(nullptr, mwork.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                            nullptr) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Unmount {
+            std::string path;
+            ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+        } unmount{mwork};
+        if (!c.prepare())
+            GTEST_SKIP() << c.what << " refused here";
+        const RunOutcome run = RunConfig(ConfigText({"C:\\MY BBS", "on", "5", "7"}));
+        EXPECT_EQ(run.exit.status, 1);
+        EXPECT_EQ(UsedRows(run), (Rows{BackingUp, "", "", c.reason, BackupFailed})) << run.raw;
+        EXPECT_TRUE(HoldsBytes(ReadWholeFile(mwork + "/FAREA.DAT"), before));
+    }
 }
 
 TEST_F(BackupTest, ReadOnlyDataFileForAnUnprivilegedUser) {

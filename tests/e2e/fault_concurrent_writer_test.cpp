@@ -1,6 +1,7 @@
-// Another process rewriting records outside the range while areaflag runs over a large
-// range: areaflag reads and writes only the records of its range, whole, so none of the
-// other process's writes is lost.
+// Another process rewriting records outside the range while areaflag's area loop runs over
+// a large range: areaflag reads and writes only the records of its range, whole, so none
+// of the other process's writes is lost. (A write during the backup makes the backup
+// differ from the data file, which stops the run before the loop: see the backup check.)
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -123,21 +124,27 @@ TEST_F(FaultConcurrentWriterTest, WritesOutsideTheRangeAreNeverLost) {
     const std::string before = RandomRecords(AreaTotal, 31) + std::string(100, '\x5A');
     WriteData(before);
 
-    RecordWriter writer(dataFile_);
-    ASSERT_TRUE(writer.started()) << "cannot start the writer";
     TerminalSession session(
         Options(ConfigText({"C:\\BBS", "on", std::to_string(First), std::to_string(Last)})));
-    // The writer's count when the run starts and when it has ended: the writer keeps
-    // writing from before the start to after the end, all through the backup and the loop.
-    const std::uint64_t atRunStart = writer.writes();
     ASSERT_TRUE(session.Start());
+    // The writer starts once the loop has begun and keeps writing to after the run's end.
+    // The run is held at a progress line until the writer has written a few times, so that
+    // a loop faster than the writer's start still meets its writes.
+    ASSERT_TRUE(session.WaitForText("Processing File Area # " + std::to_string(First)))
+        << session.ScreenText();
+    ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
+    RecordWriter writer(dataFile_);
+    ASSERT_TRUE(writer.started()) << "cannot start the writer";
+    const std::uint64_t atLoopStart = writer.writes();
+    EXPECT_TRUE(session.WaitUntil([&] { return writer.writes() >= 2 * RewrittenCount; }));
+    session.SendInput("\x11");
     const ExitResult exit = session.Wait();
     const std::uint64_t atRunEnd = writer.writes();
     writer.Stop();
 
     EXPECT_TRUE(exit.exited && exit.status == 0) << session.ScreenText();
     EXPECT_EQ(writer.failedErrno(), 0);
-    EXPECT_GT(atRunEnd, atRunStart) << "no rewrite while the run went on";
+    EXPECT_GT(atRunEnd, atLoopStart) << "no rewrite while the loop went on";
     EXPECT_EQ(LastProgressArea(session.Rows()), Last);
 
     // Each rewritten record holds the writer's last write, every other record outside the

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/board_fixture.h"
@@ -160,6 +161,28 @@ bool WaitForCopiedBytes(pid_t pid, const std::string& directory, std::uintmax_t 
             return true;
     }
     return false;
+}
+
+// The state letter of a process in /proc/<pid>/stat ('R' running, 'S' sleeping, ...).
+inline char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// Stops the terminal's output and waits until the program sleeps in a write to it. The
+// loop sleeps nowhere else, so once it is seen asleep a few times in a row, it is held
+// there.
+inline bool HoldAtNextScreenWrite(TerminalSession& session) {
+    session.SendInput("\x13");
+    int asleep = 0;
+    for (int i = 0; i < 2000 && asleep < 5; ++i) {
+        asleep = ProcessState(session.Pid()) == 'S' ? asleep + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return asleep == 5;
 }
 
 // A tmpfs of `size` (in mount's terms, "64k") over a directory for one test, unmounted when

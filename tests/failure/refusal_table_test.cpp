@@ -17,6 +17,7 @@ TEST(RefusalTableTest, EachKindHasItsFailureNumber) {
         {Refusal::TooManyOpenFiles, 67},
         {Refusal::AccessDenied, 75},
         {Refusal::SharingViolation, 70},
+        {Refusal::ReplacedFile, 70},
         {Refusal::WriteProtected, 70},
         {Refusal::DriveNotReady, 71},
         {Refusal::DriveInvalid, 68},

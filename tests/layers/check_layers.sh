@@ -20,14 +20,13 @@ declare -A allowed=(
     [src/console]="failure text platform"
     [src/areastore]="failure text platform"
     [src/driver]="failure text platform console areastore"
-    [tools/shared]=""
-    [tools/cmd]="failure text platform shared"
-    [tools/list]="failure text platform console areastore driver shared"
+    [tools/cmd]="failure text platform"
+    [tools/list]="failure text platform console areastore driver"
     [tools/sample]="failure text platform console areastore"
 )
 # The folders whose files include no header of an operating system.
 portable=(src/failure src/text src/platform src/console src/areastore src/driver
-    tools/shared tools/cmd tools/list tools/sample)
+    tools/cmd tools/list tools/sample)
 os_headers='<(unistd|fcntl|signal|spawn|poll|termios|dirent|pwd|grp|dlfcn|windows|winbase|wincon|io|direct|process)\.h>|<(sys|linux)/'
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
 

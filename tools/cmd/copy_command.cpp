@@ -1,7 +1,8 @@
 #include "copy_command.h"
 
 #include "platform/files.h"
-#include "shared/shown_name.h"
+#include "text/copy_refusal_line.h"
+#include "text/shown_name.h"
 #include "text/text.h"
 
 namespace areaflag::cmd {
@@ -57,39 +58,6 @@ std::vector<Word> SplitIntoWords(const std::string& line) {
     return words;
 }
 
-const char* ReasonFor(Refusal refusal) {
-    switch (refusal) {
-        case Refusal::FileNotFound:
-            return "File not found";
-        case Refusal::PathNotFound:
-            return "Path not found";
-        case Refusal::AccessDenied:
-            return "Access denied";
-        case Refusal::SharingViolation:
-            return "Sharing violation";
-        case Refusal::WriteProtected:
-            return "Write protect error";
-        case Refusal::DriveInvalid:
-            return "Invalid drive";
-        case Refusal::DriveNotReady:
-            return "Drive not ready";
-        case Refusal::BadFileName:
-            return "Invalid file name";
-        case Refusal::DiskFull:
-            return "Insufficient disk space";
-        case Refusal::TooManyOpenFiles:
-            return "Too many open files";
-        case Refusal::InsufficientMemory:
-            return "Insufficient memory";
-        case Refusal::ReadWriteFault:
-            return "Read or write fault";
-        case Refusal::NotSameDevice:
-            return "Not the same device";
-        default:
-            return "File cannot be copied";
-    }
-}
-
 }  // namespace
 
 CopyRequest ParseCommandLine(const std::string& commandLine) {
@@ -134,7 +102,7 @@ int RunCommandLine(const std::string& commandLine, std::string& out) {
     const platform::CopyOutcome copied =
         platform::CopyFileSafely(request.paths[0], request.paths[1]);
     if (copied.refusal != Refusal::None) {
-        out += std::string(ReasonFor(copied.refusal)) + " - " + ShownName(copied.failedName) + "\n";
+        out += CopyRefusalLine(copied.refusal, copied.failedName) + "\n";
         return 1;
     }
     out += "        1 file(s) copied\n";

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shared/shown_name.h"
+#include "text/shown_name.h"
 
 namespace areaflag::list {
 

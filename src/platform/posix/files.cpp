@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,26 +46,48 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// Whether an open descriptor is a regular file. Only the file type is asked for: a full
-// fstat also reads the change time, and where the file system keeps fine-grained
-// timestamps, a change time that was read makes the next write take a fresh timestamp
-// and dirty the inode, which made every record write of the area loop dearer.
-bool IsRegularDescriptor(int fd) {
+// What an open descriptor is: whether a regular file, and which file. Only the type and the
+// inode are asked for (the device comes with every answer): a full fstat also reads the
+// change time, and where the file system keeps fine-grained timestamps, a change time
+// that was read makes the next write take a fresh timestamp and dirty the inode, which
+// made every record write of the area loop dearer.
+struct DescriptorKind {
+    bool regular = false;
+    FileIdentity identity;
+};
+
+DescriptorKind KindOfDescriptor(int fd) {
+    DescriptorKind kind;
 #ifdef STATX_TYPE
-    struct statx typeOnly {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &typeOnly) == 0)
-        return (typeOnly.stx_mask & STATX_TYPE) != 0 && S_ISREG(typeOnly.stx_mode);
+    struct statx typeAndInode {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &typeAndInode) == 0) {
+        if ((typeAndInode.stx_mask & STATX_TYPE) == 0)
+            return kind;
+        kind.regular = S_ISREG(typeAndInode.stx_mode);
+        kind.identity =
+            FileIdentity{true, makedev(typeAndInode.stx_dev_major, typeAndInode.stx_dev_minor),
+                         typeAndInode.stx_ino};
+        // A file system that keeps no inode number for it: the full status tells.
+        if ((typeAndInode.stx_mask & STATX_INO) != 0)
+            return kind;
+    } else if (errno != ENOSYS && errno != EPERM) {
+        return kind;
+    }
     // Without statx (an old kernel, a sandbox that refuses it) the full status serves.
-    if (errno != ENOSYS && errno != EPERM)
-        return false;
 #endif
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (::fstat(fd, &info) != 0)
+        return kind;
+    kind.regular = S_ISREG(info.st_mode);
+    kind.identity = FileIdentity{true, static_cast<std::uint64_t>(info.st_dev),
+                                 static_cast<std::uint64_t>(info.st_ino)};
+    return kind;
 }
 
 struct HostOpen {
     int fd = -1;
     int err = 0;
+    FileIdentity identity;
 };
 
 // Opens without blocking on a FIFO or a device and without taking a controlling
@@ -80,11 +103,14 @@ HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access)
             opened.err = EISDIR;
         return opened;
     }
-    if (!IsRegularDescriptor(opened.fd)) {
+    const DescriptorKind kind = KindOfDescriptor(opened.fd);
+    if (!kind.regular) {
         ::close(opened.fd);
         opened.fd = -1;
         opened.err = EISDIR;  // sorted as AccessDenied, like a directory
+        return opened;
     }
+    opened.identity = kind.identity;
     return opened;
 }
 
@@ -103,7 +129,7 @@ FileName MakeFileName(const std::string& name) {
     return prepared;
 }
 
-FileOpen OpenFile(FileName& name, Access access) {
+FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
     FileOpen result;
     if (name.refusal != Refusal::None) {
         result.refusal = name.refusal;
@@ -129,7 +155,13 @@ FileOpen OpenFile(FileName& name, Access access) {
         result.refusal = RefusalFromErrno(opened.err);
         return result;
     }
+    if (expected.known && opened.identity != expected) {
+        ::close(opened.fd);
+        result.refusal = Refusal::ReplacedFile;
+        return result;
+    }
     result.file = File(opened.fd, access);
+    result.identity = opened.identity;
     return result;
 }
 

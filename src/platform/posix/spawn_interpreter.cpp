@@ -93,4 +93,9 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
     return run;
 }
 
+// The interpreters of a POSIX system (areaflag-cmd, a shell) see a "/" as part of a name.
+bool InterpreterReadsSlashAsSwitch() {
+    return false;
+}
+
 }  // namespace areaflag::platform

@@ -61,6 +61,17 @@ bool IsDiskFull(DWORD code) {
     return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
 }
 
+// The volume serial number and the file index of an open file; unknown where the system
+// gives none.
+FileIdentity IdentityOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return FileIdentity{};
+    return FileIdentity{
+        true, info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 }  // namespace
 
 FileName MakeFileName(const std::string& name) {
@@ -75,7 +86,7 @@ FileName MakeFileName(const std::string& name) {
     return prepared;
 }
 
-FileOpen OpenFile(FileName& name, Access access) {
+FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
     FileOpen result;
     if (name.refusal != Refusal::None) {
         result.refusal = name.refusal;
@@ -95,7 +106,13 @@ FileOpen OpenFile(FileName& name, Access access) {
         result.refusal = Refusal::AccessDenied;
         return result;
     }
+    const FileIdentity identity = IdentityOf(handle.Get());
+    if (expected.known && identity != expected) {
+        result.refusal = Refusal::ReplacedFile;
+        return result;
+    }
     result.file = FileOf(std::move(handle), access);
+    result.identity = identity;
     return result;
 }
 

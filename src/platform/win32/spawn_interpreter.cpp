@@ -48,4 +48,9 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
     return run;
 }
 
+// cmd.exe ends a name at a "/" and reads what follows as a switch.
+bool InterpreterReadsSlashAsSwitch() {
+    return true;
+}
+
 }  // namespace areaflag::platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "areastore/board_files.h"
+#include "platform/files.h"
+
+namespace areaflag {
+
+// What the comparison of the backup with the data file found: whether the backup holds the
+// data file's bytes exactly, and which file the data file was when they were compared.
+struct BackupCheck {
+    bool matches = false;
+    platform::FileIdentity dataFile;
+};
+
+// Opens the data file and the backup read-only, as the run opens its files, and compares
+// them byte for byte in large blocks, from the first byte to the end of both. A backup
+// that is missing, cannot be read, is shorter or longer or differs anywhere does not
+// match; nor does the data file itself under the backup's name, nor anything when the data
+// file cannot be read.
+BackupCheck CompareBackupWithDataFile(BoardFiles& files);
+
+}  // namespace areaflag
