@@ -17,11 +17,13 @@
 namespace areaflag::testing {
 namespace {
 
-constexpr int AreaTotal = 3000;
+// The range is long enough that its progress lines overflow what a stopped terminal
+// holds, so that a run stopped anywhere in its first thousands of areas is held there.
+constexpr int AreaTotal = 8000;
 constexpr int First = 101;
-constexpr int Last = 2900;
+constexpr int Last = 7900;
 // The other program's records: the first, the two beside each end of the range, the last.
-constexpr int Rewritten[] = {1, 99, 100, 2901, 2902, 3000};
+constexpr int Rewritten[] = {1, 99, 100, 7901, 7902, 8000};
 constexpr std::size_t RewrittenCount = sizeof Rewritten / sizeof Rewritten[0];
 
 // What the writer process and the test share.
@@ -130,7 +132,7 @@ TEST_F(FaultConcurrentWriterTest, WritesOutsideTheRangeAreNeverLost) {
     // The writer starts once the loop has begun and keeps writing to after the run's end.
     // The run is held at a progress line until the writer has written a few times, so that
     // a loop faster than the writer's start still meets its writes.
-    ASSERT_TRUE(session.WaitForText("Processing File Area # " + std::to_string(First)))
+    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= First; }))
         << session.ScreenText();
     ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
     RecordWriter writer(dataFile_);
