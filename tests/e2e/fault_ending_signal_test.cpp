@@ -16,17 +16,23 @@ namespace {
 class FaultEndingSignalTest : public BoardTest {};
 
 TEST_F(FaultEndingSignalTest, TerminalIsGivenBackAndTheRunEndsByTheSignal) {
-    constexpr int Areas = 2800;
+    // More progress lines than a stopped terminal holds, so that the run can be held in
+    // its loop wherever it is first seen.
+    constexpr int Areas = 8000;
     const std::string before = RandomRecords(Areas, 61);
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(::strsignal(signal));
         WriteData(before);
-        TerminalSession session(Options(ConfigText({"C:\\BBS", "on", "1", "2800"})));
+        TerminalSession session(Options(ConfigText({"C:\\BBS", "on", "1", std::to_string(Areas)})));
         ASSERT_TRUE(session.Start());
-        ASSERT_TRUE(session.WaitForText("Processing File Area # ")) << session.ScreenText();
-        // Held still while the signal is sent, so that it lands in the loop, wherever the
-        // loop has got to; it is handled once the run goes on.
+        ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }))
+            << session.ScreenText();
+        // Held in the loop by the stopped terminal, then held still while the terminal goes
+        // on and the signal is sent, so that it lands in the loop, wherever the loop has got
+        // to; it is handled once the run goes on.
+        ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
         ::kill(session.Pid(), SIGSTOP);
+        session.SendInput("\x11");
         ASSERT_FALSE(session.CursorVisible()) << "the cursor is shown during the loop";
         session.SendSignal(signal);
         ::kill(session.Pid(), SIGCONT);
