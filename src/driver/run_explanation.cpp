@@ -26,9 +26,16 @@ Text Shown(const Text& text) {
 }
 
 Text Quoted(const Text& text) {
-    Text quoted = "\"" + Shown(text) + "\"";
-    if (text.size() > LongestShownText)
-        quoted += " (" + std::to_string(text.size()) + " bytes)";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about a literal
+    // joined in front of a string.
+    Text quoted(1, '"');
+    quoted += Shown(text);
+    quoted += '"';
+    if (text.size() > LongestShownText) {
+        quoted += " (";
+        quoted += std::to_string(text.size());
+        quoted += " bytes)";
+    }
     return quoted;
 }
 
