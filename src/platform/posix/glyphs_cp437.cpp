@@ -72,11 +72,19 @@ bool EightStandForThemselves(std::uint64_t word) {
 // (see EightStandForThemselves), never yes for one that does not.
 bool AllStandForThemselves(const unsigned char* bytes, std::size_t count) {
     if (count < 8) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!StandsForItself(bytes[i]))
-                return false;
+        if (count < 4) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!StandsForItself(bytes[i]))
+                    return false;
+            }
+            return true;
         }
-        return true;
+        // Four to seven: the first four and the last four (overlapping) make one word.
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + count - 4, 4);
+        return EightStandForThemselves(std::uint64_t{first} | std::uint64_t{last} << 32);
     }
     // Eight at a time; the last eight overlap the ones before them when the count is no
     // multiple of eight.

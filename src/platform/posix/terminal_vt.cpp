@@ -97,7 +97,8 @@ void VtScroll(VtTerminal& vt, std::uint8_t colour) {
     if (!vt.cursorKnown || vt.cursorRow != vt.rows) {
         Send(vt.out, "\x1b[" + std::to_string(vt.rows) + "H");
     }
-    UseColour(vt, colour);
+    if (!ColourInForce(vt, colour))
+        UseColour(vt, colour);
     Send(vt.out, "\r\n");
     vt.cursorKnown = true;
     vt.cursorColumn = 1;
