@@ -8,20 +8,18 @@ namespace areaflag {
 
 namespace {
 
-// The first cell of screen row `row` (1-based).
-Cell* RowStart(Console& con, int row) {
+// Where screen row `row` (1-based) starts in the cells.
+std::size_t RowStart(const Console& con, int row) {
     const int stored = (con.topRow + row - 1) % con.rows;
-    return &con.cells[static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns)];
+    return static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns);
 }
 
 void ScrollUp(Console& con) {
     // The old top row becomes the new bottom row, blank.
-    // The size and colour in locals, as the cells' bytes may otherwise alias them.
-    const Cell blank{' ', con.TextColour};
-    const int columns = con.columns;
-    Cell* top = RowStart(con, 1);
-    for (int i = 0; i < columns; ++i)
-        top[i] = blank;
+    const std::size_t top = RowStart(con, 1);
+    const auto columns = static_cast<std::size_t>(con.columns);
+    std::fill_n(con.cellBytes.begin() + top, columns, ' ');
+    std::fill_n(con.cellColours.begin() + top, columns, con.TextColour);
     con.topRow = (con.topRow + 1) % con.rows;
     if (con.screen)
         con.screen->Scroll(con.TextColour);
@@ -57,15 +55,13 @@ void FitOnRow(Console& con, std::size_t length) {
 // Puts one row's worth of bytes into the model and the display, from the cursor on, and
 // moves the cursor past them; returns how many bytes were placed (up to the row's end).
 std::size_t PlaceOnRow(Console& con, const unsigned char* bytes, std::size_t count) {
-    // Held in locals: the cells are bytes, which the compiler must otherwise assume may
-    // overwrite the console's own fields on every store.
     const int column = con.cursorColumn;
     const std::uint8_t colour = con.TextColour;
     const std::size_t room = static_cast<std::size_t>(con.columns - column + 1);
     const std::size_t n = count < room ? count : room;
-    Cell* cell = RowStart(con, con.cursorRow) + (column - 1);
-    for (std::size_t i = 0; i < n; ++i)
-        cell[i] = Cell{bytes[i], colour};
+    const std::size_t first = RowStart(con, con.cursorRow) + static_cast<std::size_t>(column - 1);
+    std::copy_n(bytes, n, con.cellBytes.begin() + first);
+    std::fill_n(con.cellColours.begin() + first, n, colour);
     if (con.screen)
         con.screen->Write(column, con.cursorRow, bytes, n, colour);
     con.cursorColumn = column + static_cast<int>(n);
@@ -98,15 +94,16 @@ Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevic
     Console con;
     con.columns = columns > 0 ? columns : 80;
     con.rows = rows > 0 ? rows : 25;
-    con.cells.assign(static_cast<std::size_t>(con.columns) * con.rows, Cell{' ', con.TextColour});
+    const std::size_t cells = static_cast<std::size_t>(con.columns) * con.rows;
+    con.cellBytes.assign(cells, ' ');
+    con.cellColours.assign(cells, con.TextColour);
     con.screen = std::move(screen);
     return con;
 }
 
-const Cell& CellAt(const Console& con, int column, int row) {
-    const int stored = (con.topRow + row - 1) % con.rows;
-    return con.cells[static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns) +
-                     static_cast<std::size_t>(column - 1)];
+Cell CellAt(const Console& con, int column, int row) {
+    const std::size_t at = RowStart(con, row) + static_cast<std::size_t>(column - 1);
+    return Cell{con.cellBytes[at], con.cellColours[at]};
 }
 
 void WriteCharacters(Console& con, const Text& text) {
@@ -114,7 +111,8 @@ void WriteCharacters(Console& con, const Text& text) {
 }
 
 void ClearScreen(Console& con) {
-    con.cells.assign(con.cells.size(), Cell{' ', con.TextColour});
+    std::fill(con.cellBytes.begin(), con.cellBytes.end(), ' ');
+    std::fill(con.cellColours.begin(), con.cellColours.end(), con.TextColour);
     con.topRow = 0;
     con.cursorColumn = 1;
     con.cursorRow = 1;
@@ -144,17 +142,16 @@ void EndLine(Console& con) {
 NumberDigits FormatNumber(long long number) {
     unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
                                               : static_cast<unsigned long long>(number);
-    // The digits from the last one backwards, then moved to follow the sign.
-    char reversed[20];
-    std::size_t count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    std::size_t count = 1;
+    for (unsigned long long rest = magnitude / 10; rest != 0; rest /= 10)
+        ++count;
+    // The digits from the last one backwards, straight into their places after the sign.
     NumberDigits digits;
     digits.bytes[0] = number < 0 ? '-' : ' ';
-    for (std::size_t i = 0; i < count; ++i)
-        digits.bytes[1 + i] = reversed[count - 1 - i];
+    for (std::size_t i = count; i > 0; --i) {
+        digits.bytes[i] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
     digits.bytes[1 + count] = ' ';
     digits.length = count + 2;
     return digits;

@@ -25,9 +25,12 @@ struct Console {
     int cursorColumn = 1;
     int cursorRow = 1;
     std::uint8_t TextColour = 7;
-    // rows * columns, row by row, as a ring: screen row 1 is stored at `topRow`, so a
-    // scroll blanks one row and moves `topRow` on instead of moving the whole screen.
-    std::vector<Cell> cells;
+    // rows * columns each, row by row, as a ring: screen row 1 is stored at `topRow`, so a
+    // scroll blanks one row and moves `topRow` on instead of moving the whole screen. The
+    // bytes and the colours of the cells are kept apart, so that a run of text is one copy
+    // and one fill.
+    std::vector<unsigned char> cellBytes;
+    std::vector<std::uint8_t> cellColours;
     int topRow = 0;
     std::unique_ptr<platform::ScreenDevice> screen;
 };
@@ -37,7 +40,7 @@ struct Console {
 Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevice> screen = {});
 
 // The cell shown at (column, row), both 1-based.
-const Cell& CellAt(const Console& con, int column, int row);
+Cell CellAt(const Console& con, int column, int row);
 
 // What was printed reaches the display at every line end, when the screen is cleared,
 // before a command runs and at the end of the run: so everything printed is on the

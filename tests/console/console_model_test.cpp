@@ -26,7 +26,7 @@ class ConsoleModel : public ::testing::Test {
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }
-    const Cell& CellAt(int column, int row) const { return areaflag::CellAt(con_, column, row); }
+    Cell CellAt(int column, int row) const { return areaflag::CellAt(con_, column, row); }
     void ExpectCursor(int column, int row) const {
         EXPECT_EQ(con_.cursorColumn, column);
         EXPECT_EQ(con_.cursorRow, row);
@@ -52,10 +52,10 @@ TEST(NumberTextTest, SignDigitsAndOneTrailingBlank) {
 
 TEST_F(ConsoleModel, EmptyTextChangesNothing) {
     PrintText(con_, "abc");
-    const std::vector<Cell> before = con_.cells;
+    const std::vector<unsigned char> before = con_.cellBytes;
     PrintText(con_, "");
     ExpectCursor(4, 1);
-    EXPECT_EQ(con_.cells.size(), before.size());
+    EXPECT_EQ(con_.cellBytes, before);
     EXPECT_EQ(RowTrimmed(1), "abc");
 }
 
@@ -161,9 +161,11 @@ TEST_F(ConsoleModel, ClearScreenBlanksEveryCellAndHomesTheCursor) {
     EndLine(con_);
     con_.TextColour = 0x4F;
     ClearScreen(con_);
-    for (const Cell& cell : con_.cells) {
-        ASSERT_EQ(cell.byte, ' ');
-        ASSERT_EQ(cell.colour, 0x4F);
+    for (int row = 1; row <= con_.rows; ++row) {
+        for (int column = 1; column <= con_.columns; ++column) {
+            ASSERT_EQ(CellAt(column, row).byte, ' ');
+            ASSERT_EQ(CellAt(column, row).colour, 0x4F);
+        }
     }
     ExpectCursor(1, 1);
 }

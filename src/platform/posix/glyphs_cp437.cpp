@@ -68,6 +68,36 @@ bool EightStandForThemselves(std::uint64_t word) {
     return (below32 | from127) == 0;
 }
 
+// Whether every one of `count` bytes stands for itself; may say no for a run that does
+// (see EightStandForThemselves), never yes for one that does not.
+bool AllStandForThemselves(const unsigned char* bytes, std::size_t count) {
+    if (count < 8) {
+        if (count < 4) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!StandsForItself(bytes[i]))
+                    return false;
+            }
+            return true;
+        }
+        // Four to seven: the first four and the last four (overlapping) make one word.
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + count - 4, 4);
+        return EightStandForThemselves(std::uint64_t{first} | std::uint64_t{last} << 32);
+    }
+    // Eight at a time; the last eight overlap the ones before them when the count is no
+    // multiple of eight.
+    std::uint64_t word = 0;
+    bool plain = true;
+    for (std::size_t at = 0; at + 8 <= count; at += 8) {
+        std::memcpy(&word, bytes + at, 8);
+        plain &= EightStandForThemselves(word);
+    }
+    std::memcpy(&word, bytes + count - 8, 8);
+    return plain && EightStandForThemselves(word);
+}
+
 }  // namespace
 
 void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
@@ -82,7 +112,12 @@ void AppendGlyph(std::string& out, unsigned char byte, GlyphSet set) {
     }
 }
 
-void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t count, GlyphSet set) {
+namespace {
+
+// A run with bytes that stand for something else: the plain stretches between them
+// appended whole, the others one by one.
+void AppendMixedGlyphs(std::string& out, const unsigned char* bytes, std::size_t count,
+                       GlyphSet set) {
     const unsigned char* end = bytes + count;
     while (bytes != end) {
         const unsigned char* plain = bytes;
@@ -97,6 +132,17 @@ void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t coun
         AppendGlyph(out, *plain, set);
         bytes = plain + 1;
     }
+}
+
+}  // namespace
+
+void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t count, GlyphSet set) {
+    // Nearly every run stands for itself whole: appended as it is in one go.
+    if (AllStandForThemselves(bytes, count)) {
+        out.append(reinterpret_cast<const char*>(bytes), count);
+        return;
+    }
+    AppendMixedGlyphs(out, bytes, count, set);
 }
 
 GlyphSet GlyphSetOfLocale() {

@@ -43,17 +43,14 @@ void LetWritesFailInsteadOfSignalling() {
 }
 
 bool ReserveRunMemory(std::size_t bytes) {
-    // Ask for the memory and touch every page of it, so that a system that would only
-    // promise it (overcommit) has to hand it over now rather than in the middle of a run.
+    // Ask for the memory: a limit on the address space (ulimit -v) refuses it here, and
+    // a system that accounts what it promises (no overcommit) counts it against what it
+    // has. The pages are not touched: that would only make them resident for the moment
+    // before they are given back, and so raise the run's peak memory by the whole block.
     unsigned char* block = new (std::nothrow) unsigned char[bytes];
     if (block == nullptr)
         return false;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
-    for (std::size_t at = 0; at < bytes; at += step) {
-        block[at] = 1;
-    }
-    // Keep the compiler from dropping the touches along with the block.
+    // Keep the compiler from dropping the request along with the block.
     asm volatile("" : : "r"(block) : "memory");
     delete[] block;
     return true;

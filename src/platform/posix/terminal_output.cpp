@@ -9,28 +9,6 @@
 
 namespace areaflag::platform {
 
-namespace {
-
-// Large enough that a screenful goes out in one write, small enough to stay unnoticed.
-constexpr std::size_t FlushThreshold = 16 * 1024;
-
-}  // namespace
-
-void FlushWhenLarge(TerminalOutput& out) {
-    if (out.pending.size() >= FlushThreshold)
-        FlushOutput(out);
-}
-
-void Send(TerminalOutput& out, std::string_view bytes) {
-    out.pending += bytes;
-    FlushWhenLarge(out);
-}
-
-void Send(TerminalOutput& out, char byte) {
-    out.pending += byte;
-    FlushWhenLarge(out);
-}
-
 void FlushOutput(TerminalOutput& out) {
     std::size_t done = 0;
     while (out.fd >= 0 && done < out.pending.size()) {

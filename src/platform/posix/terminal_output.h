@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,15 +13,28 @@ struct TerminalOutput {
     std::string pending;
 };
 
-// Appends bytes; flushes by itself once a good deal has piled up.
-void Send(TerminalOutput& out, std::string_view bytes);
-void Send(TerminalOutput& out, char byte);
+// Writes out everything pending, retrying interrupted and partial writes.
+void FlushOutput(TerminalOutput& out);
+
+// Large enough that a screenful goes out in one write, small enough to stay unnoticed.
+constexpr std::size_t FlushThreshold = 16 * 1024;
 
 // For a caller that appends to `pending` itself: flushes once a good deal has piled up,
 // as Send does.
-void FlushWhenLarge(TerminalOutput& out);
+inline void FlushWhenLarge(TerminalOutput& out) {
+    if (out.pending.size() >= FlushThreshold)
+        FlushOutput(out);
+}
 
-// Writes out everything pending, retrying interrupted and partial writes.
-void FlushOutput(TerminalOutput& out);
+// Appends bytes; flushes by itself once a good deal has piled up. Inline, as a line end
+// or a short sequence is sent many times a run and is then no more than a store or two.
+inline void Send(TerminalOutput& out, std::string_view bytes) {
+    out.pending.append(bytes.data(), bytes.size());
+    FlushWhenLarge(out);
+}
+inline void Send(TerminalOutput& out, char byte) {
+    out.pending += byte;
+    FlushWhenLarge(out);
+}
 
 }  // namespace areaflag::platform

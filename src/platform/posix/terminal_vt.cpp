@@ -10,8 +10,17 @@ namespace {
 // (red, green, blue in bits 0, 1, 2).
 constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Whether the terminal's cursor stands at (column, row), where the next byte goes.
+bool CursorAt(const VtTerminal& vt, int column, int row) {
+    return vt.cursorKnown && !vt.pendingWrap && vt.cursorColumn == column && vt.cursorRow == row;
+}
+
+bool ColourInForce(const VtTerminal& vt, std::uint8_t colour) {
+    return vt.colourKnown && vt.colour == colour;
+}
+
 void MoveTo(VtTerminal& vt, int column, int row) {
-    if (vt.cursorKnown && vt.cursorColumn == column && vt.cursorRow == row && !vt.pendingWrap)
+    if (CursorAt(vt, column, row))
         return;
     if (vt.cursorKnown && column == 1 && row == vt.cursorRow) {
         Send(vt.out, '\r');
@@ -30,7 +39,7 @@ void MoveTo(VtTerminal& vt, int column, int row) {
 }
 
 void UseColour(VtTerminal& vt, std::uint8_t colour) {
-    if (vt.colourKnown && vt.colour == colour)
+    if (ColourInForce(vt, colour))
         return;
     Send(vt.out, SgrForColour(colour));
     vt.colourKnown = true;
@@ -64,8 +73,12 @@ void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, st
     const std::size_t room = static_cast<std::size_t>(vt.columns - column + 1);
     if (count > room)
         count = room;
-    MoveTo(vt, column, row);
-    UseColour(vt, colour);
+    // The usual case, text that goes on where the last ended and in its colour, costs
+    // no more than the two comparisons.
+    if (!CursorAt(vt, column, row))
+        MoveTo(vt, column, row);
+    if (!ColourInForce(vt, colour))
+        UseColour(vt, colour);
     // Straight into the pending output: no copy of the glyphs on the way.
     AppendGlyphs(vt.out.pending, bytes, count, vt.glyphs);
     FlushWhenLarge(vt.out);
@@ -84,7 +97,8 @@ void VtScroll(VtTerminal& vt, std::uint8_t colour) {
     if (!vt.cursorKnown || vt.cursorRow != vt.rows) {
         Send(vt.out, "\x1b[" + std::to_string(vt.rows) + "H");
     }
-    UseColour(vt, colour);
+    if (!ColourInForce(vt, colour))
+        UseColour(vt, colour);
     Send(vt.out, "\r\n");
     vt.cursorKnown = true;
     vt.cursorColumn = 1;
