@@ -112,7 +112,8 @@ session() {
     build-package/tools/sample/areaflag-sample create "$board/BBS"
     printf 'C:\\BBS\r\non\r\n5\r\n7\r\n' >"$board/RUN.CFG"
     local rehearsal compare status=0
-    rehearsal=$(AREAFLAG_DRIVE_C=$board "$bin/areaflag-list" --csv --config 'C:\RUN.CFG') || status=$?
+    rehearsal=$(AREAFLAG_DRIVE_C=$board COMSPEC=$bin/areaflag-cmd \
+        "$bin/areaflag-list" --csv --config 'C:\RUN.CFG') || status=$?
     AREAFLAG_DRIVE_C=$board COMSPEC=$bin/areaflag-cmd "$bin/areaflag" 'C:\RUN.CFG' \
         >/dev/null 2>&1 </dev/null || status=$?
     compare=$(AREAFLAG_DRIVE_C=$board "$bin/areaflag-list" --csv --compare \
