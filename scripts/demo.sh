@@ -30,13 +30,14 @@ rm -rf "$demo"
 build/tools/sample/areaflag-sample create "$demo/BBS"
 cp examples/run.cfg "$demo/run.cfg"
 export AREAFLAG_DRIVE_C="$demo"
+export COMSPEC="$top/build/tools/cmd/areaflag-cmd"
 
 # The rehearsal runs before areaflag, which clears the screen; its answer is shown after
 # the run, beside what the run really changed.
 rehearsal=$(build/tools/list/areaflag-list --config "$demo/run.cfg")
 
 status=0
-COMSPEC="$top/build/tools/cmd/areaflag-cmd" build/areaflag "$demo/run.cfg" || status=$?
+build/areaflag "$demo/run.cfg" || status=$?
 
 echo
 echo "Before the run, areaflag-list --config said what it would change:"

@@ -72,6 +72,16 @@ test_build() {
 leg build test_build build -DAREAFLAG_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 leg sanitize test_build build-sanitize -DAREAFLAG_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
+# The README's other command, on the build just tested: the demo ends with exit status 0
+# and areaflag-list finds bit 4 changed in areas 5 and 7 and no other byte.
+check_demo() {
+    local out
+    out=$(scripts/demo.sh </dev/null 2>&1) || { echo "$out"; return 1; }
+    grep -qx '2 of 12 areas differ in bit 4. No other byte differs.' <<<"$out" ||
+        { echo "$out"; echo "demo.sh: not the change the demo makes" >&2; return 1; }
+}
+leg demo check_demo
+
 # Release builds with a distribution's hardening flags. g++ warns differently at -O2
 # (a distribution's level) and at -O3 (CMake's Release), so it builds both.
 hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong"
