@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace areaflag {
@@ -170,8 +171,9 @@ void PrintLineWithNumber(Console& con, const Text& text, int number) {
     const int column = con.cursorColumn;
     const std::size_t first = RowStart(con, con.cursorRow) + static_cast<std::size_t>(column - 1);
     unsigned char* cells = con.cellBytes.data() + first;
-    std::copy_n(text.data(), text.size(), cells);
-    std::copy_n(digits.bytes, digits.length, cells + text.size());
+    // Copied as bytes: a copy from char to unsigned char would go one element at a time.
+    std::memcpy(cells, text.data(), text.size());
+    std::memcpy(cells + text.size(), digits.bytes, digits.length);
     std::fill_n(con.cellColours.begin() + first, length, con.TextColour);
     if (con.screen)
         con.screen->Write(column, con.cursorRow, cells, length, con.TextColour);
