@@ -65,8 +65,7 @@ TEST(NumberTextTest, SignDigitsAndOneTrailingBlank) {
 // A display that keeps what it is told: the cells, their colours and the program's cursor.
 class DisplayDouble final : public platform::ScreenDevice {
   public:
-    DisplayDouble(int columns, int rows, std::string& shown)
-        : columns_(columns), rows_(rows), shown_(shown) {
+    DisplayDouble(int columns, int rows, std::string& shown) : columns_(columns), shown_(shown) {
         shown_.assign(static_cast<std::size_t>(columns * rows) * 2, ' ');
     }
     void Write(int column, int row, const unsigned char* bytes, std::size_t count,
@@ -96,7 +95,6 @@ class DisplayDouble final : public platform::ScreenDevice {
                2;
     }
     int columns_;
-    int rows_;
     std::string& shown_;
     std::string cursor_;
 };
