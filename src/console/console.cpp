@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace areaflag {
@@ -13,6 +14,22 @@ std::size_t RowStart(const Console& con, int row) {
     const int stored = (con.topRow + row - 1) % con.rows;
     return static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns);
 }
+
+// The two digits of every number below 100, so that a number is written a pair at a time.
+struct DigitPair {
+    char tens;
+    char ones;
+};
+struct DigitPairTable {
+    DigitPair of[100];
+};
+constexpr DigitPairTable MakeDigitPairs() {
+    DigitPairTable table{};
+    for (int n = 0; n < 100; ++n)
+        table.of[n] = DigitPair{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    return table;
+}
+constexpr DigitPairTable DigitPairs = MakeDigitPairs();
 
 void ScrollUp(Console& con) {
     // The old top row becomes the new bottom row, blank.
@@ -139,18 +156,55 @@ void EndLine(Console& con) {
     ShowPrinted(con);
 }
 
+void PrintLineWithNumber(Console& con, const Text& text, int number) {
+    const NumberDigits digits = FormatNumber(number);
+    const std::size_t length = text.size() + digits.length;
+    const auto room = static_cast<std::size_t>(con.columns - con.cursorColumn + 1);
+    // The run must end before the row's last column: one that fills the row would wrap
+    // before the line end, and one that does not fit is fitted piece by piece.
+    if (length >= room) {
+        PrintText(con, text);
+        PrintNumber(con, number);
+        EndLine(con);
+        return;
+    }
+    const int column = con.cursorColumn;
+    const std::size_t first = RowStart(con, con.cursorRow) + static_cast<std::size_t>(column - 1);
+    unsigned char* cells = con.cellBytes.data() + first;
+    // Copied as bytes: a copy from char to unsigned char would go one element at a time.
+    std::memcpy(cells, text.data(), text.size());
+    std::memcpy(cells + text.size(), digits.bytes, digits.length);
+    std::fill_n(con.cellColours.begin() + first, length, con.TextColour);
+    if (con.screen)
+        con.screen->Write(column, con.cursorRow, cells, length, con.TextColour);
+    con.cursorColumn = column + static_cast<int>(length);
+    EndLine(con);
+}
+
 NumberDigits FormatNumber(long long number) {
     unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
                                               : static_cast<unsigned long long>(number);
+    // As many digits as powers of ten up to the magnitude; 10^19 is the last that fits.
     std::size_t count = 1;
-    for (unsigned long long rest = magnitude / 10; rest != 0; rest /= 10)
+    for (unsigned long long power = 10; count < 20 && magnitude >= power; power *= 10)
         ++count;
-    // The digits from the last one backwards, straight into their places after the sign.
+    // The digits from the last one backwards, two at a time, straight into their places
+    // after the sign.
     NumberDigits digits;
     digits.bytes[0] = number < 0 ? '-' : ' ';
-    for (std::size_t i = count; i > 0; --i) {
-        digits.bytes[i] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
+    std::size_t last = count;
+    while (magnitude >= 100) {
+        const DigitPair pair = DigitPairs.of[magnitude % 100];
+        magnitude /= 100;
+        digits.bytes[last - 1] = pair.tens;
+        digits.bytes[last] = pair.ones;
+        last -= 2;
+    }
+    if (magnitude >= 10) {
+        digits.bytes[last - 1] = DigitPairs.of[magnitude].tens;
+        digits.bytes[last] = DigitPairs.of[magnitude].ones;
+    } else {
+        digits.bytes[last] = static_cast<char>('0' + magnitude);
     }
     digits.bytes[1 + count] = ' ';
     digits.length = count + 2;

@@ -50,6 +50,11 @@ void PrintText(Console& con, const Text& text);
 void PrintNumber(Console& con, int number);
 void EndLine(Console& con);
 
+// The text, the number and the line end, as PrintText, PrintNumber and EndLine in turn
+// put them; when both fit on the cursor's row with room to spare, the model takes them
+// as one run and the display gets one write.
+void PrintLineWithNumber(Console& con, const Text& text, int number);
+
 // Writes bytes at the cursor without the fitting rule (the failure report uses this).
 void WriteCharacters(Console& con, const Text& text);
 

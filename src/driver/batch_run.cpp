@@ -29,9 +29,7 @@ void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
         const auto areaNumber = static_cast<std::int16_t>(area);
-        PrintText(console, ProgressText);
-        PrintNumber(console, areaNumber);
-        EndLine(console);
+        PrintLineWithNumber(console, ProgressText, areaNumber);
         OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);

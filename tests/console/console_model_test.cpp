@@ -38,15 +38,109 @@ class ConsoleModel : public ::testing::Test {
 
 TEST(NumberTextTest, SignDigitsAndOneTrailingBlank) {
     struct Case {
-        int number;
+        long long number;
         const char* text;
     };
     const Case cases[] = {
-        {0, " 0 "},         {5, " 5 "},          {-1, "-1 "},      {-7, "-7 "},
-        {32767, " 32767 "}, {-32768, "-32768 "}, {1000, " 1000 "},
+        {0, " 0 "},
+        {5, " 5 "},
+        {-1, "-1 "},
+        {-7, "-7 "},
+        {10, " 10 "},
+        {99, " 99 "},
+        {100, " 100 "},
+        {-909, "-909 "},
+        {32767, " 32767 "},
+        {-32768, "-32768 "},
+        {1000, " 1000 "},
+        {1234567, " 1234567 "},
+        {9223372036854775807LL, " 9223372036854775807 "},
+        {-9223372036854775807LL - 1, "-9223372036854775808 "},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NumberText(c.number), c.text) << c.number;
+    }
+}
+
+// A display that keeps what it is told: the cells, their colours and the program's cursor.
+class DisplayDouble final : public platform::ScreenDevice {
+  public:
+    DisplayDouble(int columns, int rows, std::string& shown) : columns_(columns), shown_(shown) {
+        shown_.assign(static_cast<std::size_t>(columns * rows) * 2, ' ');
+    }
+    void Write(int column, int row, const unsigned char* bytes, std::size_t count,
+               std::uint8_t colour) override {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = Cell(column + static_cast<int>(i), row);
+            shown_[at] = static_cast<char>(bytes[i]);
+            shown_[at + 1] = static_cast<char>(colour);
+        }
+    }
+    void Scroll(std::uint8_t colour) override {
+        shown_.erase(0, static_cast<std::size_t>(columns_) * 2);
+        for (int column = 1; column <= columns_; ++column)
+            shown_ += std::string{' ', static_cast<char>(colour)};
+    }
+    void Clear(std::uint8_t) override {}
+    void Cursor(int column, int row) override {
+        cursor_ = std::to_string(column) + "," + std::to_string(row);
+    }
+    void CursorVisible(bool) override {}
+    ~DisplayDouble() override { shown_ += cursor_; }
+
+  private:
+    std::size_t Cell(int column, int row) const {
+        return (static_cast<std::size_t>(row - 1) * columns_ +
+                static_cast<std::size_t>(column - 1)) *
+               2;
+    }
+    int columns_;
+    std::string& shown_;
+    std::string cursor_;
+};
+
+TEST(PrintLineWithNumberTest, PutsWhatTextNumberAndLineEndPutInTurn) {
+    // Where the line starts (column, row) and what it holds: the run ending well before,
+    // just before and at the row's last column, past it, on the bottom row (a scroll), with
+    // no text, wider than the row.
+    const std::string wide(45, 'x');
+    struct Case {
+        int column;
+        int row;
+        const char* text;
+        int number;
+    };
+    const Case cases[] = {
+        {1, 1, "Processing File Area #", 32767},
+        {1, 25, "Processing File Area #", 7},
+        {31, 3, "abc", 1234},
+        {32, 3, "abc", 1234},
+        {33, 3, "abc", 1234},
+        {31, 25, "abc", -5},
+        {1, 4, "", 0},
+        {3, 2, wide.c_str(), 12},
+    };
+    for (const Case& c : cases) {
+        std::string shown[2];
+        for (int way = 0; way < 2; ++way) {
+            Console con = MakeConsole(40, 25, std::make_unique<DisplayDouble>(40, 25, shown[way]));
+            WriteCharacters(con, std::string(static_cast<std::size_t>((c.row - 1) * 40), '.'));
+            WriteCharacters(con, std::string(static_cast<std::size_t>(c.column - 1), '-'));
+            con.TextColour = 0x1E;
+            if (way == 0) {
+                PrintText(con, c.text);
+                PrintNumber(con, c.number);
+                EndLine(con);
+            } else {
+                PrintLineWithNumber(con, c.text, c.number);
+            }
+            PrintText(con, "next");
+            shown[way] += std::string(con.cellBytes.begin(), con.cellBytes.end()) +
+                          std::string(con.cellColours.begin(), con.cellColours.end()) +
+                          std::to_string(con.topRow) + "," + std::to_string(con.cursorColumn) +
+                          "," + std::to_string(con.cursorRow);
+        }
+        EXPECT_EQ(shown[1], shown[0]) << c.column << "," << c.row << " " << c.text;
     }
 }
 

@@ -59,7 +59,8 @@ struct DescriptorKind {
 DescriptorKind KindOfDescriptor(int fd) {
     DescriptorKind kind;
 #ifdef STATX_TYPE
-    struct statx typeAndInode {};
+    // Left unset: the system fills in the whole answer, and the mask says what holds.
+    struct statx typeAndInode;
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &typeAndInode) == 0) {
         if ((typeAndInode.stx_mask & STATX_TYPE) == 0)
             return kind;
