@@ -61,19 +61,9 @@ Text ReasonFor(const Failure& failure, const platform::HostPlace& place) {
     if (refusal == Refusal::DriveInvalid && !place.unmappedDrive.empty())
         return "invalid drive: " + place.unmappedDrive + " is not set to a directory";
     if (refusal == Refusal::AccessDenied) {
-        switch (platform::KindOfFile(failure.detail.name)) {
-            case platform::FileKind::Directory:
-                return "a directory, not a file";
-            case platform::FileKind::Fifo:
-                return "a FIFO, not a file";
-            case platform::FileKind::Device:
-                return "a device, not a file";
-            case platform::FileKind::Socket:
-                return "a socket, not a file";
-            case platform::FileKind::Regular:
-            case platform::FileKind::Unknown:
-                break;
-        }
+        const Text kind = NonFileWords(platform::KindOfFile(failure.detail.name));
+        if (!kind.empty())
+            return kind + ", not a file";
     }
     if (refusal != Refusal::None)
         return RefusalWords(refusal);

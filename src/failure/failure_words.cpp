@@ -73,4 +73,21 @@ std::string RefusalWords(Refusal refusal) {
     return FailureNumberWords(FailureNumberFor(refusal));
 }
 
+std::string NonFileWords(platform::FileKind kind) {
+    switch (kind) {
+        case platform::FileKind::Directory:
+            return "a directory";
+        case platform::FileKind::Fifo:
+            return "a FIFO";
+        case platform::FileKind::Device:
+            return "a device";
+        case platform::FileKind::Socket:
+            return "a socket";
+        case platform::FileKind::Regular:
+        case platform::FileKind::Unknown:
+            break;
+    }
+    return {};
+}
+
 }  // namespace areaflag
