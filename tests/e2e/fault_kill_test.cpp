@@ -29,7 +29,7 @@ class FaultKillTest : public BoardTest {
     // Waits until the copy's temporary file holds `bytes` or more, or the copy is already
     // over (FAREA.001 is no longer the file it was). Polls the directory, and the unnamed
     // files that the run `pid` and its interpreter hold open there: the copy prints
-    // nothing while it runs. False after a few seconds without either.
+    // nothing while it runs. False after a minute without either.
     bool WaitForCopyProgress(std::uintmax_t bytes, ino_t oldBackup, pid_t pid) const {
         return WaitForCopiedBytes(pid, mwork_, bytes, [&] {
             struct stat backup {};

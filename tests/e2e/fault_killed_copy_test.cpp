@@ -26,7 +26,7 @@ constexpr std::uint32_t MomentSeed = 20260301;
 class FaultKilledCopyTest : public BoardTest {
   protected:
     // Waits until the copy `pid` has written `bytes` or more into its temporary file,
-    // named or not, or has ended. False after a few seconds without either.
+    // named or not, or has ended. False after a minute without either.
     bool WaitForCopied(pid_t pid, std::size_t bytes) const {
         return WaitForCopiedBytes(pid, mwork_, bytes, [&] {
             int status = 0;

@@ -143,11 +143,12 @@ inline long long UnnamedFileBytes(pid_t pid, const std::string& directory) {
 
 // Waits until a copy into `directory`, made by process `pid` or one of its children, has
 // written `bytes` or more into its temporary file (named or not), or `over()` says the copy
-// is over. Polls: the copy prints nothing while it runs. False after ten seconds without
-// either.
+// is over. Polls every few microseconds, leaving the processor to the copy in between: the
+// copy prints nothing while it runs. False after a minute without either (a disk busy with
+// other tests' writes can hold a copy back for seconds).
 template <typename Over>
 bool WaitForCopiedBytes(pid_t pid, const std::string& directory, std::uintmax_t bytes, Over over) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         if (UnnamedFileBytes(pid, directory) >= static_cast<long long>(bytes))
             return true;
@@ -159,6 +160,7 @@ bool WaitForCopiedBytes(pid_t pid, const std::string& directory, std::uintmax_t 
         }
         if (over())
             return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     return false;
 }
