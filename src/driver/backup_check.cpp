@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <new>
+
+#include "platform/memory_block.h"
 
 namespace areaflag {
 
@@ -12,9 +14,10 @@ using platform::Access;
 using platform::Refusal;
 
 // Large enough that the reads cost little beside the bytes they move, small enough that the
-// two blocks stay in the processor's cache between the read and the comparison (128 KiB
-// compared a 128 MiB file a fifth faster than 1 MiB did).
-constexpr std::size_t CompareBlock = std::size_t{1} << 17;
+// two blocks stay in the processor's cache between the read and the comparison: 64 KiB
+// compared a 128 MiB file as fast as 128 KiB and a seventh faster than 1 MiB, and each
+// halving below it added a quarter; the two blocks are most of the run's own memory.
+constexpr std::size_t CompareBlock = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -27,16 +30,22 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     // The data file under a second name (a link) is no backup: it would change with it.
     if (backup.identity == data.identity)
         return check;
-    std::vector<unsigned char> dataBlock(CompareBlock);
-    std::vector<unsigned char> backupBlock(CompareBlock);
+    // Both blocks in one piece of memory that goes back to the system with the check, so
+    // that it does not stay with the run through the loop; refused, it is the run's
+    // failure for lack of memory, as any other allocation's.
+    const platform::MemoryBlock blocks(2 * CompareBlock);
+    if (blocks.Bytes() == nullptr)
+        throw std::bad_alloc();
+    unsigned char* const dataBlock = blocks.Bytes();
+    unsigned char* const backupBlock = blocks.Bytes() + CompareBlock;
     for (std::uint64_t offset = 0;; offset += CompareBlock) {
         const platform::Transfer fromData =
-            platform::ReadAt(data.file, offset, dataBlock.data(), CompareBlock);
+            platform::ReadAt(data.file, offset, dataBlock, CompareBlock);
         const platform::Transfer fromBackup =
-            platform::ReadAt(backup.file, offset, backupBlock.data(), CompareBlock);
+            platform::ReadAt(backup.file, offset, backupBlock, CompareBlock);
         if (fromData.refusal != Refusal::None || fromBackup.refusal != Refusal::None ||
             fromData.bytes != fromBackup.bytes ||
-            std::memcmp(dataBlock.data(), backupBlock.data(), fromData.bytes) != 0)
+            std::memcmp(dataBlock, backupBlock, fromData.bytes) != 0)
             return check;
         // A block shorter than asked for is the end of both files.
         if (fromData.bytes < CompareBlock)

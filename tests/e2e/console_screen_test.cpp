@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "e2e/console_probe.h"
@@ -137,12 +138,29 @@ TEST(ConsoleScreen, BytesShowAsTheirGlyphsAndNeverAsControlCharacters) {
             EXPECT_TRUE(b >= 32 || b == 0x1b || b == '\r' || b == '\n') << int(b);
         }
     }
-    {
-        SCOPED_TRACE("a locale that is not UTF-8");
+    // The character type's locale decides, as the C library takes it from the
+    // environment: LC_ALL over LC_CTYPE over LANG; a locale this system does not have
+    // counts as plain ASCII.
+    struct LocaleCase {
+        const char* what;
+        std::optional<std::string> lcAll, lcCtype, lang;
+        const char* row;
+    };
+    const LocaleCase cases[] = {
+        {"LANG=C", std::nullopt, std::nullopt, "C", " ????????|"},
+        {"LC_ALL=C over LANG=C.UTF-8", "C", std::nullopt, "C.UTF-8", " ????????|"},
+        {"LC_CTYPE=C.UTF-8 over LANG=C", std::nullopt, "C.UTF-8", "C", " ☺♪◙←⌂░█é|"},
+        {"LC_ALL=C.UTF-8 over LC_CTYPE=C", "C.UTF-8", "C", std::nullopt, " ☺♪◙←⌂░█é|"},
+        {"a locale that is not installed", std::nullopt, std::nullopt, "xx_XX.UTF-8", " ????????|"},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.what);
         SessionOptions options = ProbeOptions({"clear", hex, "text:|"});
-        options.environment["LANG"] = "C";
+        options.environment["LC_ALL"] = c.lcAll;
+        options.environment["LC_CTYPE"] = c.lcCtype;
+        options.environment["LANG"] = c.lang;
         FinishedRun run = RunProbe(std::move(options));
-        EXPECT_EQ(run.session->Row(1), " ????????|");
+        EXPECT_EQ(run.session->Row(1), c.row);
     }
 }
 

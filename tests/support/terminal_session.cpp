@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,9 +286,11 @@ bool TerminalSession::PumpOnce(int timeoutMs) {
     }
     if (!result_.has_value()) {
         int status = 0;
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        rusage usage{};
+        const pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
         if (done == pid_) {
             ExitResult result;
+            result.peakKiB = usage.ru_maxrss;
             result.exited = WIFEXITED(status);
             result.status = result.exited ? WEXITSTATUS(status) : -1;
             result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -50,6 +50,7 @@ struct ExitResult {
     int status = -1;        // its exit status when exited
     int signal = 0;         // the signal that ended it, when one did
     bool timedOut = false;  // killed by the session at its deadline
+    long peakKiB = 0;       // its peak resident set, its reaped children's included
 };
 
 struct CellColour {

@@ -146,20 +146,17 @@ void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t coun
 }
 
 GlyphSet GlyphSetOfLocale() {
-    // Ask the C library what the environment's locale encodes, then put the program's
-    // own locale back as it was: nothing else in the program depends on the locale.
-    const char* current = setlocale(LC_CTYPE, nullptr);
-    const std::string saved = current != nullptr ? current : "C";
-    GlyphSet set = GlyphSet::Ascii;
-    if (setlocale(LC_CTYPE, "") != nullptr) {
-        const char* codeset = nl_langinfo(CODESET);
-        if (codeset != nullptr &&
-            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) {
-            set = GlyphSet::Utf8;
-        }
-    }
-    setlocale(LC_CTYPE, saved.c_str());
-    return set;
+    // Ask the C library what the environment's locale encodes, in a locale object of its
+    // own: the program's locale stays as it is, and only the character type's data is
+    // loaded (setting the program's locale would load its conversion tables too).
+    const locale_t environment = newlocale(LC_CTYPE_MASK, "", locale_t{});
+    if (environment == locale_t{})
+        return GlyphSet::Ascii;
+    const char* codeset = nl_langinfo_l(CODESET, environment);
+    const bool utf8 = codeset != nullptr &&
+                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(environment);
+    return utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
 }
 
 }  // namespace areaflag::platform

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <new>
 
+#include "platform/memory_block.h"
 #include "platform/posix/retry.h"
 
 namespace areaflag::platform {
@@ -43,17 +43,13 @@ void LetWritesFailInsteadOfSignalling() {
 }
 
 bool ReserveRunMemory(std::size_t bytes) {
-    // Ask for the memory: a limit on the address space (ulimit -v) refuses it here, and
-    // a system that accounts what it promises (no overcommit) counts it against what it
-    // has. The pages are not touched: that would only make them resident for the moment
-    // before they are given back, and so raise the run's peak memory by the whole block.
-    unsigned char* block = new (std::nothrow) unsigned char[bytes];
-    if (block == nullptr)
-        return false;
-    // Keep the compiler from dropping the request along with the block.
-    asm volatile("" : : "r"(block) : "memory");
-    delete[] block;
-    return true;
+    // Ask the system for the memory: a limit on the address space (ulimit -v) refuses it
+    // here, and a system that accounts what it promises (no overcommit) counts it against
+    // what it has. The pages are not touched: that would only make them resident for the
+    // moment before they are given back, and so raise the run's peak memory by the whole
+    // block. Not through the allocator: from a freed block this large it would learn to
+    // keep every later block up to that size in its heap, never given back.
+    return MemoryBlock(bytes).Bytes() != nullptr;
 }
 
 void WriteStartupMessage(const std::string& message) {

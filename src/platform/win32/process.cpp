@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/memory_block.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/write_fully.h"
@@ -66,11 +67,7 @@ void LetWritesFailInsteadOfSignalling() {
 bool ReserveRunMemory(std::size_t bytes) {
     // Committing the memory charges it to the system at once, so a system that cannot
     // give it says so now rather than in the middle of a run.
-    void* block = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (block == nullptr)
-        return false;
-    ::VirtualFree(block, 0, MEM_RELEASE);
-    return true;
+    return MemoryBlock(bytes).Bytes() != nullptr;
 }
 
 void WriteStartupMessage(const std::string& message) {
