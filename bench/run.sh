@@ -240,9 +240,16 @@ for side in "${sides[@]}"; do
 done
 echo "  ((bytes of a $areas-area run - bytes of a $small-area run) / $lines; the line itself"
 echo "   is 25 to 29 characters, and its line end 2)"
+# The peak resident set of every run of a side: where the system places the libraries
+# changes from run to run how many of their pages are counted, so the median and the
+# lowest and highest are given.
 for side in "${sides[@]}"; do
-    rss=$(awk -v s="$side" '$1 == s { if ($8 > m) m = $8 } END { print m }' "$results")
-    awk -v s="$side" -v r="$rss" 'BEGIN { printf "peak memory (max RSS), %-8s %6.1f MiB\n", s, r / 1024 }'
+    awk -v s="$side" '$1 == s { print $8 }' "$results" | sort -n | awk -v s="$side" '
+        { v[++n] = $1 }
+        END {
+            m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+            printf "peak memory (max RSS), %-8s %6.2f MiB (%.2f-%.2f)\n", s, m / 1024, v[1] / 1024, v[n] / 1024
+        }'
 done
 for side in "${sides[@]}"; do
     printf 'system calls per area, %-8s %s\n' "$side" "$(calls_per_area "$side")"
