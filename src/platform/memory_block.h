@@ -17,7 +17,6 @@ class MemoryBlock {
     ~MemoryBlock();
 
     unsigned char* Bytes() const { return bytes_; }
-    std::size_t Size() const { return size_; }
 
   private:
     unsigned char* bytes_ = nullptr;

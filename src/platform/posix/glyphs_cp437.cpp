@@ -147,8 +147,9 @@ void AppendGlyphs(std::string& out, const unsigned char* bytes, std::size_t coun
 
 GlyphSet GlyphSetOfLocale() {
     // Ask the C library what the environment's locale encodes, in a locale object of its
-    // own: the program's locale stays as it is, and only the character type's data is
-    // loaded (setting the program's locale would load its conversion tables too).
+    // own: the program's locale stays as it is, and the character type's data, loaded for
+    // the question, is unmapped again with the object (a locale set for the program would
+    // stay loaded through the whole run).
     const locale_t environment = newlocale(LC_CTYPE_MASK, "", locale_t{});
     if (environment == locale_t{})
         return GlyphSet::Ascii;
