@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 
 #include "e2e/fault_support.h"
 #include "support/terminal_session.h"
@@ -21,9 +23,13 @@ struct CmdResult {
 
 class AreaflagCmdTest : public ::testing::Test {
   protected:
-    CmdResult Cmd(std::vector<std::string> args) {
+    // areaflag-cmd with `args`, started through `launcher` (a program that runs its
+    // arguments) when one is given.
+    CmdResult Cmd(std::vector<std::string> args, const char* launcher = nullptr) {
         SessionOptions options;
-        options.argv = {AREAFLAG_CMD_BIN};
+        if (launcher != nullptr)
+            options.argv.push_back(launcher);
+        options.argv.push_back(AREAFLAG_CMD_BIN);
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.noControllingTerminal = true;
         options.workingDirectory = dir_.path();
@@ -65,6 +71,39 @@ TEST_F(AreaflagCmdTest, CopiesBinaryFilesByDosNames) {
     EXPECT_EQ(Cmd({"/C", "COPY C:\\BBS\\MWORK\\FAREA.DAT C:\\BBS\\MWORK\\Farea.001"}).status, 0);
     EXPECT_EQ(ReadWholeFile(dir_.File("BBS/mwork/FAREA.001")), "again");
     EXPECT_FALSE(ReadWholeFile(dir_.File("BBS/mwork/Farea.001")).has_value());
+}
+
+// The copy is made in steps, the disk set to work on each step while the next is copied;
+// where the kernel offers neither the copy between files nor the early write-out, the
+// bytes go through the program's own buffer. Either way the copy is exact, at sizes on
+// both sides of a step.
+TEST_F(AreaflagCmdTest, CopiesExactlyInStepsWithOrWithoutTheKernelsCopy) {
+    std::mt19937 random(20261224);
+    const std::size_t sizes[] = {0, 1, 65537, (std::size_t{8} << 20) + 17,
+                                 (std::size_t{17} << 20) + 4096};
+    struct Way {
+        const char* what;
+        const char* launcher;
+    };
+    const Way ways[] = {{"the kernel's copy", nullptr},
+                        {"without copy_file_range and sync_file_range", AREAFLAG_NO_KERNEL_COPY}};
+    ::mkdir(dir_.File("BBS").c_str(), 0755);
+    for (const Way& way : ways) {
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(std::string(way.what) + ", " + std::to_string(size) + " bytes");
+            // Random bytes: a step copied twice or to the wrong place cannot match.
+            std::string bytes(size, '\0');
+            for (char& b : bytes)
+                b = static_cast<char>(random() & 0xFF);
+            WriteFile(dir_.File("BBS/FAREA.DAT"), bytes);
+            const CmdResult copied =
+                Cmd({"/C", "COPY C:\\BBS\\FAREA.DAT C:\\BBS\\FAREA.001"}, way.launcher);
+            EXPECT_EQ(copied.status, 0);
+            EXPECT_EQ(copied.out, "        1 file(s) copied\n");
+            EXPECT_TRUE(ReadWholeFile(dir_.File("BBS/FAREA.001")) == bytes);
+            EXPECT_EQ(EntriesOf(dir_.File("BBS")).size(), 2u);  // no temporary left
+        }
+    }
 }
 
 TEST_F(AreaflagCmdTest, AcceptsTheCopySwitchesAndSeparateWords) {

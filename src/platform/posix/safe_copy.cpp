@@ -37,14 +37,30 @@ struct CopyStep {
     bool sourceFailed = false;
 };
 
+// How much is copied before the disk is asked to start on it.
+constexpr std::size_t WriteOutStep = std::size_t{8} << 20;
+
+// Starts writing what has been copied so far to the disk, without waiting for it, so
+// that the disk works while the copy goes on and the flush at the end has little left to
+// wait for. Only a head start: the flush is what makes the copy durable, so a file system
+// that cannot do this (or a system without the call) loses nothing by it.
+void StartWritingOut(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
 CopyStep CopyInKernel(int from, int to) {
     CopyStep step;
-    constexpr std::size_t Chunk = std::size_t{1} << 30;
     for (;;) {
         const ssize_t copied = RetryOnInterrupt(
-            [&] { return ::copy_file_range(from, nullptr, to, nullptr, Chunk, 0); });
-        if (copied > 0)
+            [&] { return ::copy_file_range(from, nullptr, to, nullptr, WriteOutStep, 0); });
+        if (copied > 0) {
+            StartWritingOut(to);
             continue;
+        }
         if (copied == 0) {
             step.done = true;
             return step;
@@ -62,6 +78,7 @@ CopyStep CopyInKernel(int from, int to) {
 CopyStep CopyThroughBuffer(int from, int to) {
     CopyStep step;
     std::vector<unsigned char> buffer(64 * 1024);
+    std::size_t sinceWriteOut = 0;
     for (;;) {
         const ssize_t got =
             RetryOnInterrupt([&] { return ::read(from, buffer.data(), buffer.size()); });
@@ -78,6 +95,11 @@ CopyStep CopyThroughBuffer(int from, int to) {
         if (posix::WriteFully(to, buffer.data(), count) != count) {
             step.err = errno;
             return step;
+        }
+        sinceWriteOut += count;
+        if (sinceWriteOut >= WriteOutStep) {
+            StartWritingOut(to);
+            sinceWriteOut = 0;
         }
     }
 }
