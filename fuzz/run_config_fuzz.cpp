@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver/configuration.h"
 #include "driver/main_sites.h"
-#include "driver/run_config.h"
 #include "fuzz_check.h"
 #include "text/text.h"
 

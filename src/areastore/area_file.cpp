@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "areastore/area_sites.h"
-#include "failure/refusal_table.h"
+#include "failure/failure_table.h"
 
 namespace areaflag {
 
@@ -23,30 +23,53 @@ std::uint64_t RecordOffset(std::int16_t n) {
     return (static_cast<std::uint64_t>(n) - 1) * AreaRecordSize;
 }
 
-// What a failure of the data file names: the file, and the record when there is one.
-FailureDetail About(const std::string& name, std::int16_t area = 0) {
+// What a failure of the data file records: what was being done, on which file (its host
+// path as the last open reached it), the record when there is one, and where the file's
+// name came from.
+FailureDetail About(Action action, const AreaStore& store, std::int16_t area = 0) {
     FailureDetail detail;
-    detail.name = name;
+    detail.action = action;
+    detail.name = store.files.dataFile.text;
+    // The file that is open, where it stands now; else where its name leads.
+    detail.hostPath = platform::HostPathOf(store.AreaFile);
+    if (detail.hostPath.empty())
+        detail.hostPath = platform::HostPathOf(store.files.dataFile);
     detail.area = area;
+    detail.origin = store.files.origin;
+    return detail;
+}
+
+// A refused open of the data file: what the open found, in its own words.
+FailureDetail AboutOpen(Action action, const BoardFiles& files, platform::FileOpen& opened) {
+    FailureDetail detail;
+    detail.action = action;
+    detail.name = files.dataFile.text;
+    detail.hostPath = std::move(opened.hostPath);
+    detail.reason = std::move(opened.reason);
+    detail.origin = files.origin;
     return detail;
 }
 
 void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
     if (!store.AreaFile.IsOpen())
-        RaiseFailure(FailureNumber::BadFileNumber, Site(position));
+        RaiseFailure(FailureNumber::BadFileNumber, Site(position),
+                     About(Action::UseUnopenedDataFile, store));
 }
 
 // Opens the data file with the first access that the file system grants: read-write,
 // creating a missing file empty when `create` says so, else write-only, else read-only.
 // All refused: the failure for the last refusal. With a known `expected` identity only
 // that file is taken: another one under the name is refused as a sharing violation.
-platform::File OpenWithFallBack(platform::FileName& name, bool create,
+platform::File OpenWithFallBack(BoardFiles& files, bool create,
                                 const platform::FileIdentity& expected) {
+    platform::FileName& name = files.dataFile;
     platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite, expected);
     if (create && opened.refusal == Refusal::FileNotFound) {
         const Refusal created = platform::CreateEmptyFile(name.text);
-        if (created != Refusal::None)
-            RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile), About(name.text));
+        if (created != Refusal::None) {
+            RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile),
+                         AboutOpen(Action::CreateDataFile, files, opened));
+        }
         opened = platform::OpenFile(name, Access::ReadWrite, expected);
     }
     if (opened.refusal == Refusal::None)
@@ -57,13 +80,16 @@ platform::File OpenWithFallBack(platform::FileName& name, bool create,
     opened = platform::OpenFile(name, Access::ReadOnly, expected);
     if (opened.refusal == Refusal::None)
         return std::move(opened.file);
-    RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), About(name.text));
+    RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
+                 AboutOpen(Action::OpenDataFile, files, opened));
 }
 
-platform::File OpenReadOnly(platform::FileName& name) {
-    platform::FileOpen opened = platform::OpenFile(name, Access::ReadOnly);
-    if (opened.refusal != Refusal::None)
-        RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), About(name.text));
+platform::File OpenReadOnly(BoardFiles& files) {
+    platform::FileOpen opened = platform::OpenFile(files.dataFile, Access::ReadOnly);
+    if (opened.refusal != Refusal::None) {
+        RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
+                     AboutOpen(Action::OpenDataFile, files, opened));
+    }
     return std::move(opened.file);
 }
 
@@ -74,13 +100,13 @@ void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
     CloseAreaFile(store);
     switch (opening) {
         case AreaFileOpening::FallBackAndCreate:
-            store.AreaFile = OpenWithFallBack(store.files.dataFile, true, {});
+            store.AreaFile = OpenWithFallBack(store.files, true, {});
             return;
         case AreaFileOpening::ReadOnly:
-            store.AreaFile = OpenReadOnly(store.files.dataFile);
+            store.AreaFile = OpenReadOnly(store.files);
             return;
         case AreaFileOpening::BackedUpFile:
-            store.AreaFile = OpenWithFallBack(store.files.dataFile, false, store.backedUpFile);
+            store.AreaFile = OpenWithFallBack(store.files, false, store.backedUpFile);
             return;
     }
 }
@@ -94,7 +120,7 @@ std::int32_t CountAreas(AreaStore& store) {
     const platform::FileLength length = platform::LengthOf(store.AreaFile);
     if (length.refusal != Refusal::None) {
         RaiseRefusal(length.refusal, Site(AreaStorePosition::TakeFileLength),
-                     About(store.files.dataFile.text));
+                     About(Action::MeasureDataFile, store));
     }
     const std::int64_t records = length.bytes / static_cast<std::int64_t>(AreaRecordSize);
     return static_cast<std::int32_t>(
@@ -110,7 +136,7 @@ void ReadRecord(AreaStore& store, std::int16_t n) {
         platform::ReadAt(store.AreaFile, RecordOffset(n), buffer, AreaRecordSize);
     if (read.refusal != Refusal::None)
         RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData),
-                     About(store.files.dataFile.text, n));
+                     About(Action::ReadArea, store, n));
     // A record that lies partly or wholly behind the end of the file reads as NULs there.
     std::fill(buffer + std::min(read.bytes, AreaRecordSize), buffer + AreaRecordSize,
               static_cast<unsigned char>(0));
@@ -124,10 +150,10 @@ void ReadWholeRecord(AreaStore& store, std::int16_t n) {
                                                      store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (read.refusal != Refusal::None)
         RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData),
-                     About(store.files.dataFile.text, n));
+                     About(Action::ReadArea, store, n));
     if (read.bytes < AreaRecordSize)
         RaiseFailure(FailureNumber::InputPastEnd, Site(AreaStorePosition::ReadData),
-                     About(store.files.dataFile.text, n));
+                     About(Action::ReadArea, store, n));
 }
 
 void WriteRecord(AreaStore& store, std::int16_t n) {
@@ -138,11 +164,11 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
         store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (written.refusal != Refusal::None) {
         RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData),
-                     About(store.files.dataFile.text, n));
+                     About(Action::WriteArea, store, n));
     }
     if (written.bytes < AreaRecordSize)
         RaiseFailure(FailureNumber::DiskFull, Site(AreaStorePosition::WriteTaken),
-                     About(store.files.dataFile.text, n));
+                     About(Action::WriteArea, store, n));
 }
 
 void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening) {

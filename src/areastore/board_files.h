@@ -18,11 +18,12 @@ struct BoardFiles {
     platform::FileName dataFile;  // BasePath + DataFileName
     Text copySource;              // BasePath + CopySourceName
     Text backup;                  // BasePath + BackupName
+    Text origin;                  // in words, where the base path came from; may be empty
 };
 
 // Each name is the base path and the fixed name joined as they stand, nothing inserted or
 // removed between the two. Failure 15 at the data file's join when the base path is too
-// long for them.
-BoardFiles MakeBoardFiles(const Text& basePath);
+// long for them. `origin` goes with every failure of the files' names.
+BoardFiles MakeBoardFiles(const Text& basePath, const Text& origin = {});
 
 }  // namespace areaflag

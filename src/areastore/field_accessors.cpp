@@ -19,7 +19,10 @@ void ShortenTo(Text& text, int maximum) {
 // Step two: the (already shortened) text and its NUL at the start of the field.
 void StoreText(AreaRecord& record, TextField field, const Text& text) {
     const Text nul(1, '\0');
-    WriteField(record, field, JoinText(text, nul, AreaStoreSite(AreaStorePosition::AppendNul)));
+    FailureDetail about;
+    about.action = Action::StoreTextField;
+    WriteField(record, field,
+               JoinText(text, nul, AreaStoreSite(AreaStorePosition::AppendNul), about));
 }
 
 void SetText(AreaRecord& record, TextField field, Text& text, int maximum) {

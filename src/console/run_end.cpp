@@ -36,7 +36,7 @@ int ShowCheckMessage(Console& con, const CheckMessage& message) {
     return ExitCheckMessage;
 }
 
-RunEnding RunToEnd(Console& con, const std::function<void()>& run) {
+RunEnding EndingOf(Console& con, const std::function<void()>& run) {
     RunEnding ending;
     try {
         run();

@@ -9,7 +9,7 @@
 namespace areaflag {
 
 // How a run ends on the screen. The run itself only throws (RaiseFailure,
-// EndWithMessage) or returns; its owner calls RunToEnd, the one handler, and the scopes
+// EndWithMessage) or returns; its owner calls EndingOf, the one handler, and the scopes
 // of the run then close the files, give the display back and restore the break keys.
 
 // The failure report's text: "Error" with the failure number and, unless the location is
@@ -34,6 +34,6 @@ struct RunEnding {
 // Runs `run` and turns the way it ended into what the screen shows and the exit status:
 // ExitComplete when it returns, the check message or the failure report when it throws
 // one (running out of memory anywhere is failure 7 at location 0).
-RunEnding RunToEnd(Console& con, const std::function<void()>& run);
+RunEnding EndingOf(Console& con, const std::function<void()>& run);
 
 }  // namespace areaflag

@@ -1,51 +1,124 @@
 #include "driver/backup.h"
 
+#include <utility>
+
 #include "driver/backup_check.h"
-#include "driver/backup_policy.h"
+#include "driver/command.h"
 #include "driver/main_sites.h"
-#include "driver/run_command.h"
+#include "messages/copy_refusal_line.h"
 #include "platform/files.h"
-#include "text/copy_refusal_line.h"
+#include "platform/process.h"
 
 namespace areaflag {
 
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store) {
+namespace {
+
+using Cause = BackupFailure::Cause;
+
+// Why the interpreter's copy does not count, when it does not.
+bool InterpreterCopied(const CommandOutcome& outcome, BackupFailure& problem) {
+    problem.program = outcome.program;
+    if (outcome.Succeeded())
+        return true;
+    if (outcome.exited) {
+        problem.cause = Cause::InterpreterStatus;
+        problem.status = outcome.exitStatus;
+    } else if (outcome.signalNumber != 0) {
+        problem.cause = Cause::InterpreterSignal;
+        problem.status = outcome.signalNumber;
+    } else {
+        problem.cause = Cause::InterpreterNoStatus;
+    }
+    return false;
+}
+
+}  // namespace
+
+Text BackupCommand(const BoardFiles& files) {
+    const FailureSite site = MainSite(MainPosition::JoinBackupCommand);
+    FailureDetail about;
+    about.action = Action::JoinBackupCommand;
+    Text command;
+    for (const Text& piece : {Text("COPY "), files.copySource, Text(" "), files.backup})
+        command = JoinText(command, piece, site, about);
+    return command;
+}
+
+bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
+    if (platform::InterpreterReadsSlashAsSwitch() && basePath.find('/') != Text::npos)
+        return true;
+    const Text special = " \t,;=&|<>^()\"%!*?";
+    for (const char c : basePath) {
+        if (static_cast<unsigned char>(c) < 0x20 || special.find(c) != Text::npos)
+            return true;
+    }
+    return false;
+}
+
+bool CopyCommandReachesDataFile(const BoardFiles& files) {
+    return platform::NamesSameFile(files.copySource, files.dataFile.text);
+}
+
+OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const BoardFiles& files) {
+    if (command.size() > MaxCommandLength)
+        return OwnCopyReason::CommandTooLong;
+    if (InterpreterWouldNotTakeLiterally(basePath))
+        return OwnCopyReason::NotTakenLiterally;
+    if (!CopyCommandReachesDataFile(files))
+        return OwnCopyReason::SourceIsAnotherFile;
+    return OwnCopyReason::None;
+}
+
+void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                    TextEncoding encoding) {
     const BoardFiles& files = store.files;
     const Text command = BackupCommand(files);
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case.
     bool copied = false;
     bool interpreterRan = false;
+    BackupFailure problem;
     if (OwnCopyReasonFor(command, basePath, files) == OwnCopyReason::None) {
         const CommandOutcome outcome =
             RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
         interpreterRan = true;
-        copied = outcome.Succeeded();
+        copied = InterpreterCopied(outcome, problem);
     } else {
         // Copied the same safe way the interpreter's COPY does: the data file that the loop
         // changes, to the command's target.
         const platform::CopyOutcome outcome =
             platform::CopyFileSafely(files.dataFile.text, files.backup);
-        copied = outcome.refusal == platform::Refusal::None;
-        // The reason, in the words and on the row where areaflag-cmd's line would stand.
+        copied = outcome.refusal == Refusal::None;
+        // The reason, in the words and on the row where areaflag-cmd's line would stand;
+        // the screen shows bytes as its own glyphs, so no other encoding is assumed there.
         if (!copied) {
-            PrintText(console, CopyRefusalLine(outcome.refusal, outcome.failedName));
+            PrintText(console,
+                      CopyRefusalLine(outcome.refusal, outcome.failedName, TextEncoding::Ascii));
             EndLine(console);
+            problem.cause = Cause::OwnCopy;
+            problem.refusal = outcome.refusal;
+            problem.failedName = outcome.failedName;
         }
     }
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
     // counts; the file compared is the one the loop will change.
     if (copied) {
-        const BackupCheck check = CompareBackupWithDataFile(store.files);
+        BackupCheck check = CompareBackupWithDataFile(store.files);
         copied = check.matches;
         store.backedUpFile = check.dataFile;
+        if (!copied)
+            problem = std::move(check.problem);
+    } else {
+        problem.dataFile = platform::HostPathOf(store.files.dataFile);
+        problem.backup = BackupHostPath(files);
     }
     if (!copied) {
         // The interpreter's own error line stands where the program's cursor is; the
         // message goes below it so that both stay readable.
         if (interpreterRan)
             EndLine(console);
-        EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!");
+        EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!",
+                       BackupFailureWords(problem, encoding));
     }
 }
 

@@ -1,10 +1,45 @@
 #pragma once
 
+// The backup of the data file before any record changes: the command, who makes the copy,
+// the copy, and the check that the backup holds the data file's bytes.
+
 #include "areastore/area_file.h"
 #include "console/console.h"
+#include "messages/shown_text.h"
 #include "text/text.h"
 
 namespace areaflag {
+
+// The backup command: "COPY ", the command's source, a blank and the backup, nothing at
+// the end. Failure 15 (at the command's join) when it is longer than a text can be.
+Text BackupCommand(const BoardFiles& files);
+
+// Why the program makes the backup itself, with the safe copy, instead of handing the
+// command to the interpreter.
+enum class OwnCopyReason {
+    None,                 // the interpreter makes it
+    CommandTooLong,       // it would get the command cut short and copy to the wrong place
+    NotTakenLiterally,    // it would split the unquoted base path, or run, redirect or
+                          // expand what nobody wrote
+    SourceIsAnotherFile,  // its COPY would find another file than the data file
+};
+
+// The first reason that holds for the backup command under the (cleaned) base path.
+OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const BoardFiles& files);
+
+// Whether the base path holds a character that a command interpreter does not take
+// literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
+// too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, * and ?
+// are wildcards to COPY (the ? of a "\\?\" prefix too, which turns the copy into a
+// joining of text files), and a control byte is no part of a command line. Where the
+// system's interpreter reads a "/" as the start of a switch (cmd.exe), a "/" is one more.
+bool InterpreterWouldNotTakeLiterally(const Text& basePath);
+
+// Whether the command's source, found as the interpreter's COPY finds it, is the data file
+// that the loop changes. Where letters count, names that differ only in case (FAREA.DAT
+// beside farea.dat, MWORK beside mwork) are different files, and another user's link there
+// leads to no file at all.
+bool CopyCommandReachesDataFile(const BoardFiles& files);
 
 // Copies the board's data file to its backup, before any record is changed: through the
 // interpreter's COPY, or with the safe copy where the policy says the program copies it
@@ -13,7 +48,8 @@ namespace areaflag {
 // store's `backedUpFile` is the data file that was compared, the one the loop may change.
 // Throws the check message "Backup of FAREA.DAT to FAREA.001 failed!" when the copy does
 // not succeed or its result is not the data file's copy, so that no record is ever changed
-// without its backup.
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store);
+// without its backup; its explanation says why.
+void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                    TextEncoding encoding);
 
 }  // namespace areaflag

@@ -1,5 +1,6 @@
 #include "driver/backup_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -22,14 +23,31 @@ constexpr std::size_t CompareBlock = std::size_t{1} << 16;
 }  // namespace
 
 BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
+    using Cause = BackupFailure::Cause;
     BackupCheck check;
+    BackupFailure& problem = check.problem;
+    platform::FileName backupName = platform::MakeFileName(files.backup);
     const platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
-    const platform::FileOpen backup = platform::OpenFile(files.backup, Access::ReadOnly);
-    if (data.refusal != Refusal::None || backup.refusal != Refusal::None)
+    const platform::FileOpen backup = platform::OpenFile(backupName, Access::ReadOnly);
+    problem.dataFile =
+        data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
+    problem.backup =
+        backup.refusal == Refusal::None ? platform::HostPathOf(backup.file) : backup.hostPath;
+    if (data.refusal != Refusal::None) {
+        problem.cause = Cause::DataFileUnreadable;
+        problem.refusal = data.refusal;
         return check;
+    }
+    if (backup.refusal != Refusal::None) {
+        problem.cause = Cause::BackupUnreadable;
+        problem.refusal = backup.refusal;
+        return check;
+    }
     // The data file under a second name (a link) is no backup: it would change with it.
-    if (backup.identity == data.identity)
+    if (backup.identity == data.identity) {
+        problem.cause = Cause::SameFile;
         return check;
+    }
     // Both blocks in one piece of memory that goes back to the system with the check, so
     // that it does not stay with the run through the loop; refused, it is the run's
     // failure for lack of memory, as any other allocation's.
@@ -43,10 +61,28 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
             platform::ReadAt(data.file, offset, dataBlock, CompareBlock);
         const platform::Transfer fromBackup =
             platform::ReadAt(backup.file, offset, backupBlock, CompareBlock);
-        if (fromData.refusal != Refusal::None || fromBackup.refusal != Refusal::None ||
-            fromData.bytes != fromBackup.bytes ||
-            std::memcmp(dataBlock, backupBlock, fromData.bytes) != 0)
+        if (fromData.refusal != Refusal::None || fromBackup.refusal != Refusal::None) {
+            problem.cause = fromData.refusal != Refusal::None ? Cause::DataFileUnreadable
+                                                              : Cause::BackupUnreadable;
+            problem.refusal =
+                fromData.refusal != Refusal::None ? fromData.refusal : fromBackup.refusal;
             return check;
+        }
+        const std::size_t common = std::min(fromData.bytes, fromBackup.bytes);
+        if (std::memcmp(dataBlock, backupBlock, common) != 0) {
+            std::size_t at = 0;
+            while (dataBlock[at] == backupBlock[at])
+                ++at;
+            problem.cause = Cause::Bytes;
+            problem.differsAt = offset + at;
+            return check;
+        }
+        if (fromData.bytes != fromBackup.bytes) {
+            problem.cause = Cause::Lengths;
+            problem.dataBytes = platform::LengthOf(data.file).bytes;
+            problem.backupBytes = platform::LengthOf(backup.file).bytes;
+            return check;
+        }
         // A block shorter than asked for is the end of both files.
         if (fromData.bytes < CompareBlock)
             break;
@@ -54,6 +90,11 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     check.matches = true;
     check.dataFile = data.identity;
     return check;
+}
+
+std::string BackupHostPath(const BoardFiles& files) {
+    const platform::FileOpen backup = platform::OpenFile(files.backup, Access::ReadOnly);
+    return backup.refusal == Refusal::None ? platform::HostPathOf(backup.file) : backup.hostPath;
 }
 
 }  // namespace areaflag

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "areastore/board_files.h"
+#include "messages/describe.h"
 #include "platform/files.h"
 
 namespace areaflag {
 
 // What the comparison of the backup with the data file found: whether the backup holds the
-// data file's bytes exactly, and which file the data file was when they were compared.
+// data file's bytes exactly, and which file the data file was when they were compared;
+// when it does not, why (`problem`, without the interpreter's part).
 struct BackupCheck {
     bool matches = false;
     platform::FileIdentity dataFile;
+    BackupFailure problem;
 };
 
 // Opens the data file and the backup read-only, as the run opens its files, and compares
@@ -18,5 +21,9 @@ struct BackupCheck {
 // match; nor does the data file itself under the backup's name, nor anything when the data
 // file cannot be read.
 BackupCheck CompareBackupWithDataFile(BoardFiles& files);
+
+// Where the backup stands on the host, for the words: the file found under its name, or
+// the directory as found and the name as the command writes it.
+std::string BackupHostPath(const BoardFiles& files);
 
 }  // namespace areaflag

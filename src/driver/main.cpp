@@ -1,4 +1,4 @@
-#include "driver/run_program.h"
+#include "driver/run.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
 
@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
     // Before any file is opened, so that none can become standard error and take the
     // screen's lines into it.
     areaflag::platform::OpenMissingStandardStreams();
-    return areaflag::RunProgram(areaflag::platform::CommandTail(argc, argv));
+    return areaflag::MainRoutine(areaflag::platform::CommandTail(argc, argv));
 }

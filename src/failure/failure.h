@@ -1,47 +1,28 @@
 #pragma once
 
-// How a run ends other than by finishing: a failure (a number and where it arose) or one
-// of the program's own check messages. The layer that finds either throws it as a value,
-// with no side effect; the run's owner catches it, shows it and picks the exit status.
-// Each may carry what a person needs to know beyond the screen's words; the run's owner
-// says it once the display is given back. This header depends only on the platform's
-// kinds of refusal, so every layer can raise them.
+// How a run ends other than by finishing: a failure (a number, where it arose, and what
+// was being done on what) or one of the program's own check messages. The layer that
+// finds either throws it as a value, with no side effect; the run's owner catches it,
+// shows it and picks the exit status. This header depends on nothing but the failure
+// table, so every layer can raise them.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "platform/refusal.h"
+#include "failure/refusal.h"
 
 namespace areaflag {
 
 // Every failure number a run can end with.
 enum class FailureNumber : std::uint8_t {
-    InvalidArgument = 5,
-    OutOfMemory = 7,
-    TextTooLong = 15,
-    PrinterOutOfPaper = 27,
-    OtherRefusal = 51,
-    BadFileNumber = 52,
-    FileNotFound = 53,
-    GeneralFailure = 57,
-    DiskFull = 61,
-    InputPastEnd = 62,
-    BadFileName = 64,
-    TooManyOpenFiles = 67,
-    DriveInvalid = 68,
-    SharingViolation = 70,
-    DriveNotReady = 71,
-    ReadWriteFault = 72,
-    NotSameDevice = 74,
-    AccessDenied = 75,
-    PathNotFound = 76,
-    BadEnvironment = 241,
+#define AREAFLAG_FAILURE(Name, number, words) Name = number,
+#include "failure/failure_table.def"
 };
 
-// Where a failing operation stands in the program's code: module 0 is the main routine
-// (configuration and batch run), module 1 the area store. Each call site that can fail
-// has its own fixed position within its module.
+// Where a failing operation stands in the program's code, for the report's location:
+// module 0 is the main routine (configuration and batch run), module 1 the area store.
+// Each call site that can fail has its own fixed position within its module.
 struct FailureSite {
     std::uint16_t module = 0;
     std::uint16_t position = 0;
@@ -54,14 +35,34 @@ constexpr std::uint32_t FailureLocation(FailureSite site) {
     return static_cast<std::uint32_t>(site.module) * 65536u + site.position;
 }
 
-// What a failing operation was working on, filled where it fails (the site tells what
-// it was doing): the name as the program had it, the system's reason, the area, and
-// where the name came from.
+// What was being done when the failure arose; the words after the report follow it.
+enum class Action : std::uint8_t {
+    None,                 // nothing of its own: memory ran out somewhere
+    OpenConfigFile,       // `name` as the command tail gave it
+    ReadConfigLine,       // line `line` of the configuration file `name`
+    JoinBackupCommand,    // the backup command from the base path
+    FindInterpreter,      // COMSPEC looked up: not set
+    StartInterpreter,     // `name` is COMSPEC's value
+    JoinDataFilePath,     // line 1 joined with \MWORK\FAREA.DAT
+    CreateDataFile,       // `name` is the data file
+    OpenDataFile,         //
+    MeasureDataFile,      // its length taken
+    ReadArea,             // record `area` of it
+    WriteArea,            //
+    UseUnopenedDataFile,  // a record operation with no data file open (a fault of ours)
+    StoreTextField,       // a text field of the record buffer
+};
+
+// What the failing operation knew, filled where it fails.
 struct FailureDetail {
-    std::string name;  // a file (a DOS name) or a program; empty when none was involved
-    platform::Refusal refusal = platform::Refusal::None;
+    Action action = Action::None;
+    std::string name;      // the name as the program had it: a DOS name, COMSPEC's value
+    std::string hostPath;  // the host path the failing call used; empty when none
+    Refusal refusal = Refusal::None;
+    RefusalReason reason;   // what the platform knew beyond the kind
     std::int32_t area = 0;  // the record being read or written; 0 for none
-    std::string origin;     // in words, e.g. the configuration line that gave the name
+    int line = 0;           // the configuration line being read; 0 for none
+    std::string origin;     // in words, where the name came from (a configuration line)
 };
 
 struct Failure {
@@ -70,8 +71,9 @@ struct Failure {
     FailureDetail detail = {};
 };
 
-// One of the program's own checks failed; the text is shown as one line. The explanation,
-// when there is one, is the figures behind the check, in words.
+// One of the program's own checks failed; the text is shown as one line. The
+// explanation, when there is one, is the figures behind the check in words, made by the
+// check itself.
 struct CheckMessage {
     std::string text;
     std::string explanation = {};

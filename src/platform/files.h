@@ -61,8 +61,15 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What an open found. On a refusal, `hostPath` is the absolute host path the open used
+// as far as the name could be followed (the directory as found, the missing name as
+// written), empty when the name stands for no host path; `reason` says what the open
+// knew beyond the kind of refusal (the first missing directory, an unmapped drive,
+// another user's link, what stands there instead of a file).
 struct FileOpen {
     Refusal refusal = Refusal::None;
+    RefusalReason reason;
+    std::string hostPath;
     File file;
     FileIdentity identity;  // of the file opened
 };
@@ -102,6 +109,15 @@ FileName MakeFileName(const std::string& name);
 // ReplacedFile.
 FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected = {});
 FileOpen OpenFile(const std::string& name, Access access);
+
+// The absolute host path that the name's last open reached; before any, the one its
+// exact spelling stands for. Empty when the name stands for no host path.
+std::string HostPathOf(const FileName& name);
+
+// The absolute host path under which the open file stands now, whatever name it was
+// opened under (a directory on the way may have been renamed since); empty where the
+// system cannot tell.
+std::string HostPathOf(const File& file);
 
 // Creates a missing file empty (0 bytes, ordinary permissions) and closes it again.
 Refusal CreateEmptyFile(const std::string& name);

@@ -16,6 +16,8 @@ bool FindEnvironment(const std::string& name, std::string& value);
 
 struct InterpreterRun {
     Refusal refusal = Refusal::None;  // set when the interpreter could not be started
+    RefusalReason reason;             // ... what the start knew beyond the kind
+    std::string hostPath;             // ... and the program as the system was to find it
     bool exited = false;              // ended by itself (not by a signal)
     int exitStatus = 0;               // its exit status when `exited`
     int signalNumber = 0;             // the signal that ended it, when it was one

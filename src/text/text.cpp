@@ -25,9 +25,9 @@ int CompareText(const Text& left, const Text& right) {
     return left.size() < right.size() ? -1 : 1;
 }
 
-Text JoinText(const Text& left, const Text& right, FailureSite site) {
+Text JoinText(const Text& left, const Text& right, FailureSite site, const FailureDetail& about) {
     if (left.size() + right.size() > MaxTextLength)
-        RaiseFailure(FailureNumber::TextTooLong, site);
+        RaiseFailure(FailureNumber::TextTooLong, site, about);
     Text joined;
     joined.reserve(left.size() + right.size());
     joined.append(left).append(right);

@@ -17,8 +17,10 @@ constexpr std::size_t MaxTextLength = 16366;
 // Returns a negative number, 0 or a positive number.
 int CompareText(const Text& left, const Text& right);
 
-// Left followed by right; failure 15 when the result would exceed MaxTextLength.
-Text JoinText(const Text& left, const Text& right, FailureSite site);
+// Left followed by right; failure 15 when the result would exceed MaxTextLength, with
+// `about` saying what was being joined.
+Text JoinText(const Text& left, const Text& right, FailureSite site,
+              const FailureDetail& about = {});
 
 // The one-byte text of a code from 0 to 255; failure 5 for any other code.
 Text CharText(int code, FailureSite site);
@@ -43,6 +45,10 @@ Text AsciiUpperCase(const Text& text);
 
 // The number a text writes, in decimal or radix ("&H", "&O", "&B") form; never fails.
 long double TextToNumber(const Text& text);
+
+// Where TextToNumber stops reading the text: the bytes from there on take no part in the
+// number ("1,000" is read as 1 and stops at the ",").
+std::size_t NumberTextEnd(const Text& text);
 
 // Rounds half to even and stores into `area` only when the result fits 16 bits signed.
 void ToAreaNumber(long double number, std::int16_t& area);

@@ -236,15 +236,25 @@ long double ReadRadixForm(Reader& in) {
                                 : static_cast<long double>(v);
 }
 
-}  // namespace
-
-long double TextToNumber(const Text& text) {
-    Reader in{text};
+long double ReadNumber(Reader& in) {
     while (!in.AtEnd() && (in.Peek() == ' ' || in.Peek() == '\t' || in.Peek() == '\n'))
         ++in.pos;
     if (in.Peek() == '&')
         return ReadRadixForm(in);
     return ReadDecimalForm(in);
+}
+
+}  // namespace
+
+long double TextToNumber(const Text& text) {
+    Reader in{text};
+    return ReadNumber(in);
+}
+
+std::size_t NumberTextEnd(const Text& text) {
+    Reader in{text};
+    ReadNumber(in);
+    return in.pos;
 }
 
 }  // namespace areaflag

@@ -290,7 +290,7 @@ TEST_F(ConsoleModel, FailureReportFollowsAnEmptyRowAndHasNoLineEnd) {
         EndLine(con_);
         con_.TextColour = 0x1E;
         const auto number = static_cast<FailureNumber>(c.number);
-        EXPECT_EQ(RunToEnd(con_, [&] { RaiseFailure(number, c.site); }).exitStatus, c.number);
+        EXPECT_EQ(EndingOf(con_, [&] { RaiseFailure(number, c.site); }).exitStatus, c.number);
         EXPECT_EQ(RowTrimmed(2), "");
         EXPECT_EQ(RowTrimmed(3), c.report);
         EXPECT_EQ(CellAt(1, 3).colour, 7);
@@ -301,19 +301,19 @@ TEST_F(ConsoleModel, FailureReportFollowsAnEmptyRowAndHasNoLineEnd) {
 TEST_F(ConsoleModel, ReportIsNotMovedByTheFittingRule) {
     MoveToColumn(60);
     PrintText(con_, "x");
-    RunToEnd(con_, [] { RaiseFailure(FailureNumber::FileNotFound, FailureSite{MainModule, 1}); });
+    EndingOf(con_, [] { RaiseFailure(FailureNumber::FileNotFound, FailureSite{MainModule, 1}); });
     // EndLine first, then written from column 1 even though the row had room.
     EXPECT_EQ(RowTrimmed(2), "Error 53 at pgm-ctr: 1");
 }
 
 TEST_F(ConsoleModel, RunToEndGivesEachKindOfEndItsStatusAndLastWords) {
-    EXPECT_EQ(RunToEnd(con_, [&] { PrintText(con_, "done"); }).exitStatus, ExitComplete);
+    EXPECT_EQ(EndingOf(con_, [&] { PrintText(con_, "done"); }).exitStatus, ExitComplete);
     EXPECT_EQ(RowTrimmed(1), "done");
     ExpectCursor(5, 1);  // nothing printed after a complete run
 
     con_ = MakeConsole(80, 25);
     const RunEnding checked =
-        RunToEnd(con_, [] { EndWithMessage("Invalid configuration file - Line 2!", "why"); });
+        EndingOf(con_, [] { EndWithMessage("Invalid configuration file - Line 2!", "why"); });
     EXPECT_EQ(checked.exitStatus, ExitCheckMessage);
     // The message is kept, with its explanation, for the words after the display.
     ASSERT_TRUE(checked.message.has_value());
@@ -323,7 +323,7 @@ TEST_F(ConsoleModel, RunToEndGivesEachKindOfEndItsStatusAndLastWords) {
     ExpectCursor(1, 2);  // the message is one whole line
 
     con_ = MakeConsole(80, 25);
-    const RunEnding outOfMemory = RunToEnd(con_, [] { throw std::bad_alloc(); });
+    const RunEnding outOfMemory = EndingOf(con_, [] { throw std::bad_alloc(); });
     EXPECT_EQ(outOfMemory.exitStatus, 7);
     EXPECT_EQ(RowTrimmed(2), "Error 7");
     ASSERT_TRUE(outOfMemory.failure.has_value());

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "failure/failure.h"
+#include "failure/failure_table.h"
 
 namespace areaflag::testing {
 namespace {
@@ -21,23 +21,11 @@ std::string ReadSource(const std::string& relative) {
     return text.str();
 }
 
-// The values of `enum class FailureNumber` as the header writes them: every number a
-// failure report can show.
+// Every number a failure report can show: the failure table's.
 Numbers RaisedNumbers() {
-    const std::string header = ReadSource("src/failure/failure.h");
-    const std::size_t begin = header.find("enum class FailureNumber");
-    const std::size_t end = header.find("};", begin);
-    EXPECT_NE(begin, std::string::npos) << "src/failure/failure.h has no FailureNumber";
-    std::istringstream body(header.substr(begin, end - begin));
     Numbers numbers;
-    for (std::string line; std::getline(body, line);) {
-        const std::size_t equals = line.find(" = ");
-        if (equals != std::string::npos)
-            numbers.insert(std::stoi(line.substr(equals + 3)));
-    }
-    // The text read is the enum the code uses.
-    EXPECT_EQ(numbers.count(ExitStatusFor(FailureNumber::DiskFull)), 1u);
-    EXPECT_EQ(numbers.count(ExitStatusFor(FailureNumber::BadEnvironment)), 1u);
+    for (const FailureNumber number : AllFailureNumbers)
+        numbers.insert(ExitStatusFor(number));
     return numbers;
 }
 

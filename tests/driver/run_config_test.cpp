@@ -1,4 +1,4 @@
-#include "driver/run_config.h"
+#include "driver/configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class RunConfigTest : public ::testing::Test {
     }
 
     // Reads the configuration, or reports how the run ended.
-    RunConfig Read(const std::string& tail) { return ReadRunConfig(tail); }
+    RunConfig Read(const std::string& tail) { return ReadRunConfig(tail, TextEncoding::Ascii); }
 
     // How a run that reads this configuration ends: what the run's handler shows on the
     // console and the exit status it gives.
@@ -46,7 +46,7 @@ class RunConfigTest : public ::testing::Test {
     Ended EndOf(const std::string& tail) {
         Ended ended;
         try {
-            ReadRunConfig(tail);
+            ReadRunConfig(tail, TextEncoding::Ascii);
             ADD_FAILURE() << "the configuration was accepted";
         } catch (const CheckMessage& message) {
             ended.exitStatus = ShowCheckMessage(console_, message);

@@ -13,9 +13,8 @@
 #include <string>
 
 #include "areastore/board_files.h"
-#include "driver/backup_policy.h"
-#include "driver/clean_base_path.h"
-#include "driver/range_check.h"
+#include "driver/backup.h"
+#include "driver/configuration.h"
 #include "failure/failure.h"
 
 namespace areaflag {
@@ -30,7 +29,10 @@ const std::string Order = "The beginning file area can't be higher than the endi
 // The message of the first check that fails, or nothing when all three pass.
 std::optional<std::string> RangeMessage(std::int16_t first, std::int16_t last, std::int16_t count) {
     try {
-        CheckRange(first, last, count);
+        RunConfig config;
+        config.FirstArea = first;
+        config.LastArea = last;
+        CheckRange(config, count, "/srv/bbs/BBS/MWORK/FAREA.DAT", TextEncoding::Ascii);
     } catch (const CheckMessage& message) {
         return message.text;
     }

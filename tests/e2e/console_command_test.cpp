@@ -22,7 +22,7 @@ TEST(ConsoleCommand, InterpreterGetsSlashCAndTheCommand) {
     SessionOptions options = ProbeOptions({"clear", "run:COPY a b"});
     // Leading blanks of the value are skipped.
     options.environment["COMSPEC"] = "   " + interpreter;
-    FinishedRun run = RunToEnd(std::move(options));
+    FinishedRun run = EndingOf(std::move(options));
     EXPECT_EQ(run.result.status, 0);
     EXPECT_EQ(ReadWholeFile(dir.File("argv.log")), Lines({"/C", "COPY a b"}));
 }
@@ -45,7 +45,7 @@ TEST(ConsoleCommand, OnlyTheFirst124CharactersArePassed) {
         SCOPED_TRACE(c.command.size());
         SessionOptions options = ProbeOptions({"run:" + c.command});
         options.environment["COMSPEC"] = interpreter;
-        FinishedRun run = RunToEnd(std::move(options));
+        FinishedRun run = EndingOf(std::move(options));
         EXPECT_EQ(run.result.status, 0);
         EXPECT_EQ(ReadWholeFile(dir.File("argv.log")),
                   c.received.empty() ? "" : Lines({"/C", c.received}));
@@ -58,7 +58,7 @@ TEST(ConsoleCommand, NextOutputStartsWhereTheProgramsOwnOutputStopped) {
         ProbeOptions({"clear", "text:Backing up FAREA.DAT to FAREA.001", "endline", "endline",
                       "endline", "run:COPY a b", "text:Processing"});
     options.environment["COMSPEC"] = WriteRecordingInterpreter(dir);
-    FinishedRun run = RunToEnd(std::move(options));
+    FinishedRun run = EndingOf(std::move(options));
     TerminalSession& s = *run.session;
     EXPECT_EQ(run.result.status, 0);
     EXPECT_EQ(s.Row(1), "Backing up FAREA.DAT to FAREA.001");
@@ -78,7 +78,7 @@ TEST(ConsoleCommand, InterpretersExitStatusIsReturned) {
         SessionOptions options = ProbeOptions({"clear", "run:COPY a b", "status"});
         options.environment["COMSPEC"] = interpreter;
         options.environment["INTERPRETER_EXIT"] = status;
-        FinishedRun run = RunToEnd(std::move(options));
+        FinishedRun run = EndingOf(std::move(options));
         EXPECT_EQ(run.result.status, 0);
         EXPECT_EQ(run.session->Row(1).substr(0, 4 + status.size() + 1), "exit " + status);
     }
@@ -107,7 +107,7 @@ TEST(ConsoleCommand, ComspecIsFoundOnlyUnderItsExactName) {
     SessionOptions options = ProbeOptions({"clear", "run:COPY a b"});
     options.rawEnvironment.push_back("Comspec=" + WriteRecordingInterpreter(dir));
     options.rawEnvironment.push_back("comspec=" + WriteRecordingInterpreter(dir));
-    FinishedRun run = RunToEnd(std::move(options));
+    FinishedRun run = EndingOf(std::move(options));
     EXPECT_EQ(run.result.status, 5);
     EXPECT_EQ(run.session->Row(2), "Error 5 at pgm-ctr: 7");
     EXPECT_FALSE(ReadWholeFile(dir.File("argv.log")).has_value()) << "the interpreter ran";
@@ -135,7 +135,7 @@ TEST(ConsoleCommand, FailuresOfTheCommandAreReportedAfterTheirEmptyRows) {
             ProbeOptions({"clear", "text:Backing up FAREA.DAT to FAREA.001", "endline", "endline",
                           "endline", "run:COPY a b", "text:not reached"});
         options.environment["COMSPEC"] = c.comspec;
-        FinishedRun run = RunToEnd(std::move(options));
+        FinishedRun run = EndingOf(std::move(options));
         TerminalSession& s = *run.session;
         EXPECT_EQ(run.result.status, std::stoi(std::string(c.report).substr(6)));
         EXPECT_EQ(s.Row(1), "Backing up FAREA.DAT to FAREA.001");

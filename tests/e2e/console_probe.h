@@ -29,7 +29,7 @@ struct FinishedRun {
     ExitResult result;
 };
 
-inline FinishedRun RunToEnd(SessionOptions options) {
+inline FinishedRun EndingOf(SessionOptions options) {
     FinishedRun run{std::make_unique<TerminalSession>(std::move(options)), {}};
     if (run.session->Start())
         run.result = run.session->Wait();

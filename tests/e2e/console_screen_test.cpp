@@ -12,11 +12,11 @@ namespace areaflag::testing {
 namespace {
 
 FinishedRun RunProbe(SessionOptions options) {
-    return RunToEnd(std::move(options));
+    return EndingOf(std::move(options));
 }
 
 FinishedRun RunProbe(std::initializer_list<std::string> operations) {
-    return RunToEnd(ProbeOptions(operations));
+    return EndingOf(ProbeOptions(operations));
 }
 
 TEST(ConsoleScreen, ClearBlanksTheScreenInLightGreyOnBlack) {

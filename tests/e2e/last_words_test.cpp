@@ -57,9 +57,9 @@ TEST_F(LastWordsTest, SayWhatFailedWhereAndWhyBelowTheReport) {
              "  (line 1 of C:\\RUN.CFG: \"C:\\BBS \", which ends in a blank)"},
         {"a UTF-8 byte order mark", "\xEF\xBB\xBF" + ConfigText({"C:\\BBS", "on", "5", "7"}),
          noMwork,
-         "areaflag: cannot open " + dir_.path() + "/<EF><BB><BF>C:/BBS/MWORK/FAREA.DAT: " +
-             "no directory " + dir_.path() + "/<EF><BB><BF>C: (line 1 of C:\\RUN.CFG: " +
-             "\"<EF><BB><BF>C:\\BBS\", which begins with a UTF-8 byte order mark)"},
+         "areaflag: cannot open " + dir_.path() + "/<U+FEFF>C:/BBS/MWORK/FAREA.DAT: " +
+             "no directory " + dir_.path() + "/<U+FEFF>C: (line 1 of C:\\RUN.CFG: " +
+             "\"<U+FEFF>C:\\BBS\", which begins with a UTF-8 byte order mark)"},
         {"missing configuration file",
          "",
          {"", "Error 53 at pgm-ctr: 1"},

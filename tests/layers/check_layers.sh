@@ -12,20 +12,21 @@ cd "$top"
 # they are included: "platform" for "platform/files.h", "platform/posix" for
 # "platform/posix/unique_fd.h". A header of the folder itself is included by its bare name.
 declare -A allowed=(
-    [src/failure]="platform"
+    [src/failure]=""
+    [src/platform]="failure"
+    [src/platform/posix]="platform failure"
+    [src/platform/win32]="platform failure"
     [src/text]="failure"
-    [src/platform]=""
-    [src/platform/posix]="platform"
-    [src/platform/win32]="platform"
+    [src/messages]="failure text platform"
     [src/console]="failure text platform"
     [src/areastore]="failure text platform"
-    [src/driver]="failure text platform console areastore"
-    [tools/cmd]="failure text platform"
-    [tools/list]="failure text platform console areastore driver"
+    [src/driver]="failure text platform messages console areastore"
+    [tools/cmd]="failure text platform messages"
+    [tools/list]="failure text platform messages console areastore driver"
     [tools/sample]="failure text platform console areastore"
 )
 # The folders whose files include no header of an operating system.
-portable=(src/failure src/text src/platform src/console src/areastore src/driver
+portable=(src/failure src/text src/messages src/platform src/console src/areastore src/driver
     tools/cmd tools/list tools/sample)
 os_headers='<(unistd|fcntl|signal|spawn|poll|termios|dirent|pwd|grp|dlfcn|windows|winbase|wincon|io|direct|process)\.h>|<(sys|linux)/'
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*'

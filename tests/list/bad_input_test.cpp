@@ -21,6 +21,19 @@ class BadInputTest : public ListToolTest {
         EXPECT_EQ(Lines(run.err).size(), 1u) << what << ": " << run.err;
         EXPECT_EQ(run.err.rfind("areaflag-list: " + name + ": ", 0), 0u) << what << ": " << run.err;
     }
+    // A configuration file or its data file as areaflag's run would name it: what was
+    // being done on which host path, and the report the run would end with.
+    void ExpectRunError(const std::string& config, const std::string& words,
+                        const std::string& what) {
+        const ToolRun run = Tool({"--config", config});
+        EXPECT_FALSE(run.exit.timedOut) << what;
+        EXPECT_EQ(run.exit.status, 2) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << what << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("areaflag-list: " + words, 0), 0u) << what << ": " << run.err;
+        EXPECT_NE(run.err.find(" (areaflag would end with \"Error "), std::string::npos)
+            << what << ": " << run.err;
+    }
 };
 
 TEST_F(BadInputTest, FilesThatAreNoDataFileInEveryMode) {
@@ -33,18 +46,24 @@ TEST_F(BadInputTest, FilesThatAreNoDataFileInEveryMode) {
     struct Case {
         const char* what;
         std::string name;
-        bool asConfiguration;  // also refused as a configuration file
+        std::string asConfiguration;  // the words as a configuration file; "" for none
     };
+    const std::string open = "cannot open the configuration file ";
     const Case cases[] = {
-        {"missing", dir_.File("ABSENT"), true},
-        {"missing directory on the way", dir_.File("NODIR/FAREA.DAT"), true},
-        {"unmapped drive", "Q:\\BBS\\MWORK\\FAREA.DAT", true},
-        {"directory", dir_.File("DIR"), true},
-        {"FIFO without a writer", dir_.File("FIFO"), true},
-        {"character device", "/dev/zero", true},
-        {"terminal device", "/dev/tty", true},
-        {"zero bytes", dir_.File("EMPTY"), true},
-        {"shorter than one record", dir_.File("SHORT"), false},
+        {"missing", dir_.File("ABSENT"), open + dir_.File("ABSENT") + ": no such file"},
+        {"missing directory on the way", dir_.File("NODIR/FAREA.DAT"),
+         open + dir_.File("NODIR/FAREA.DAT") + ": no directory " + dir_.File("NODIR")},
+        {"unmapped drive", "Q:\\BBS\\MWORK\\FAREA.DAT",
+         open + "Q:\\BBS\\MWORK\\FAREA.DAT: invalid drive: AREAFLAG_DRIVE_Q is not set to a "
+                "directory"},
+        {"directory", dir_.File("DIR"), open + dir_.File("DIR") + ": a directory, not a file"},
+        {"FIFO without a writer", dir_.File("FIFO"),
+         open + dir_.File("FIFO") + ": a FIFO, not a file"},
+        {"character device", "/dev/zero", open + "/dev/zero: a device, not a file"},
+        {"terminal device", "/dev/tty", open + "/dev/tty: a device, not a file"},
+        {"zero bytes", dir_.File("EMPTY"),
+         "cannot read line 1 of " + dir_.File("EMPTY") + ": the file is empty"},
+        {"shorter than one record", dir_.File("SHORT"), ""},
     };
     for (const Case& c : cases) {
         ExpectFileError({c.name}, c.name, std::string(c.what) + ", listed");
@@ -52,19 +71,19 @@ TEST_F(BadInputTest, FilesThatAreNoDataFileInEveryMode) {
                         std::string(c.what) + ", listed as CSV");
         ExpectFileError({"--compare", c.name, good}, c.name, std::string(c.what) + ", as OLD");
         ExpectFileError({"--compare", good, c.name}, c.name, std::string(c.what) + ", as NEW");
-        if (c.asConfiguration)
-            ExpectFileError({"--config", c.name}, c.name,
-                            std::string(c.what) + ", as configuration");
+        if (!c.asConfiguration.empty())
+            ExpectRunError(c.name, c.asConfiguration, std::string(c.what) + ", as configuration");
     }
     // The data file that a configuration names, as a directory and as a FIFO.
     ::unlink(dataFile_.c_str());
     ::mkdir(dataFile_.c_str(), 0755);
     WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "1", "1"}));
-    ExpectFileError({"--config", "C:\\RUN.CFG"}, "C:\\BBS\\MWORK\\FAREA.DAT",
-                    "data file directory");
+    ExpectRunError("C:\\RUN.CFG", "cannot open " + dataFile_ + ": a directory, not a file",
+                   "data file directory");
     ::rmdir(dataFile_.c_str());
     ASSERT_EQ(::mkfifo(dataFile_.c_str(), 0644), 0);
-    ExpectFileError({"--config", "C:\\RUN.CFG"}, "C:\\BBS\\MWORK\\FAREA.DAT", "data file FIFO");
+    ExpectRunError("C:\\RUN.CFG", "cannot open " + dataFile_ + ": a FIFO, not a file",
+                   "data file FIFO");
 }
 
 TEST_F(BadInputTest, AreasOutsideTheFile) {

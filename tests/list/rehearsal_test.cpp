@@ -138,30 +138,25 @@ TEST_F(RehearsalTest, RefusalsAreAreaflagsOwn) {
         EXPECT_EQ(real.exit.status, 1) << c.what;
         EXPECT_EQ(rehearsal.exit.status, 1) << c.what;
         EXPECT_EQ(rehearsal.err, real.err) << c.what;
-        // The message, and below it the figures behind it where there are any.
-        EXPECT_EQ(Lines(real.err).size(), *c.name == '\0' ? 1u : 2u) << c.what << ": " << real.err;
+        // The message, and below it the figures behind it.
+        EXPECT_EQ(Lines(real.err).size(), 2u) << c.what << ": " << real.err;
         EXPECT_EQ(rehearsal.out, "") << c.what;
     }
     for (const Case& c : failures) {
         const ToolRun real = areaflag(c);
         const ToolRun rehearsal = Tool({"--config", c.name});
-        // The report, and below it the run's last words.
+        // The report, and below it the run's last words; the rehearsal says the same words
+        // and names the report.
         const std::vector<std::string> lines = Lines(real.err);
-        const std::string report = lines.size() < 2 ? "?" : lines[lines.size() - 2];
+        ASSERT_GE(lines.size(), 2u) << c.what << ": " << real.err;
+        const std::string report = lines[lines.size() - 2];
+        const std::string words = lines.back();
         EXPECT_EQ(report.rfind("Error ", 0), 0u) << c.what << ": " << real.err;
+        ASSERT_EQ(words.rfind("areaflag: cannot ", 0), 0u) << c.what << ": " << real.err;
         EXPECT_EQ(rehearsal.exit.status, 2) << c.what;
-        ASSERT_EQ(Lines(rehearsal.err).size(), 1u) << c.what << ": " << rehearsal.err;
-        EXPECT_EQ(rehearsal.err.rfind("areaflag-list: C:\\", 0), 0u) << rehearsal.err;
-        if (std::string(c.what) != "no MWORK") {
-            EXPECT_NE(rehearsal.err.find(c.name), std::string::npos) << rehearsal.err;
-            EXPECT_NE(rehearsal.err.find("(areaflag would end with \"" + report + "\")"),
-                      std::string::npos)
-                << c.what << ": " << rehearsal.err;
-        } else {
-            // Its own read-only open of the data file found no MWORK either.
-            EXPECT_EQ(rehearsal.err,
-                      "areaflag-list: C:\\NOBOARD\\MWORK\\FAREA.DAT: path not found\n");
-        }
+        EXPECT_EQ(rehearsal.err, "areaflag-list: " + words.substr(10) +
+                                     " (areaflag would end with \"" + report + "\")\n")
+            << c.what;
     }
     EXPECT_EQ(Data(), before);
     EXPECT_FALSE(Backup().has_value());
@@ -180,9 +175,14 @@ TEST_F(RehearsalTest, BasePathTooLongToJoinEndsWithAreaflagsReport) {
     WriteFile(dir_.File("RUN.CFG"), config);
     const ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});
     EXPECT_EQ(rehearsal.exit.status, 2);
-    EXPECT_EQ(rehearsal.err, "areaflag-list: " + basePath + "\\MWORK\\FAREA.DAT: " +
-                                 "a line is longer than 16,366 bytes (areaflag would end with "
-                                 "\"Error 15 at pgm-ctr: 65537\")\n");
+    // The base path is cut in its middle, its length given.
+    const std::string words =
+        "cannot join line 1 with \\MWORK\\FAREA.DAT: longer than 16,366 "
+        "bytes (line 1 of C:\\RUN.CFG: \"C:\\" +
+        std::string(17, 'b') + "..." + std::string(60, 'b') + "\" (16363 bytes))";
+    EXPECT_EQ(Lines(real.err)[2], "areaflag: " + words);
+    EXPECT_EQ(rehearsal.err, "areaflag-list: " + words +
+                                 " (areaflag would end with \"Error 15 at pgm-ctr: 65537\")\n");
 }
 
 TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
@@ -190,7 +190,10 @@ TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
     WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "1", "1"}));
     ToolRun run = Tool({"--config", "C:\\RUN.CFG"});
     EXPECT_EQ(run.exit.status, 2);
-    EXPECT_EQ(run.err, "areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: file not found\n");
+    EXPECT_EQ(run.err,
+              "areaflag-list: cannot open " + dataFile_ +
+                  ": no such file (line 1 of C:\\RUN.CFG: \"C:\\BBS\"); areaflag would "
+                  "create it empty and end with \"Invalid configuration file - Line 3!\"\n");
     EXPECT_FALSE(ReadWholeFile(dataFile_).has_value());
 
     if (::geteuid() != 0)
@@ -214,12 +217,13 @@ TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
     EXPECT_EQ(session.Wait().status, 1) << session.ErrorOutput();
     EXPECT_EQ(session.StandardOutput(), "");
     const std::string err = session.ErrorOutput();
-    EXPECT_NE(err.find("areaflag-list: C:\\BBS\\mwork: not writable for this user"),
-              std::string::npos)
-        << err;
-    EXPECT_NE(err.find("areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: not writable for this user"),
-              std::string::npos)
-        << err;
+    EXPECT_EQ(err, "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
+                       "/farea.001: not writable for this user (" + mwork_ +
+                       ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
+                       "areaflag-list: cannot write area 1 of " +
+                       dataFile_ +
+                       ": not writable for this user (areaflag would end with \"Error 75 at "
+                       "pgm-ctr: 65545\")\n");
     EXPECT_EQ(Data(), before);
     ::chmod(dir_.path().c_str(), 0755);
     ::chmod(board_.c_str(), 0755);
@@ -241,18 +245,17 @@ TEST_F(RehearsalTest, TellsWhatWouldStopTheRunForWantOfRightsOrTools) {
     };
     const Case cases[] = {
         {"COMSPEC unset", std::nullopt,
-         "areaflag-list: COMSPEC: not set, so the backup cannot start (areaflag would end with "
-         "\"Error 5 at pgm-ctr: 7\")",
+         "areaflag-list: cannot start the command interpreter: COMSPEC is not set (areaflag "
+         "would end with \"Error 5 at pgm-ctr: 7\")",
          5},
         {"COMSPEC missing", dir_.File("no-such-cmd"),
-         "areaflag-list: " + dir_.File("no-such-cmd") +
-             ": the interpreter COMSPEC names cannot start: no such file (areaflag would end "
-             "with \"Error 53 at pgm-ctr: 7\")",
+         "areaflag-list: cannot start the command interpreter that COMSPEC names, " +
+             dir_.File("no-such-cmd") +
+             ": no such file (areaflag would end with \"Error 53 at pgm-ctr: 7\")",
          53},
         {"COMSPEC not executable", notExecutable,
-         "areaflag-list: " + notExecutable +
-             ": the interpreter COMSPEC names cannot start: access denied (areaflag would end "
-             "with \"Error 75 at pgm-ctr: 7\")",
+         "areaflag-list: cannot start the command interpreter that COMSPEC names, " +
+             notExecutable + ": access denied (areaflag would end with \"Error 75 at pgm-ctr: 7\")",
          75},
     };
     for (const Case& c : cases) {
@@ -293,10 +296,13 @@ TEST_F(RehearsalTest, TellsThatAReadOnlyMountWouldStopTheBackupAndTheFirstWrite)
     EXPECT_EQ(rehearsal.exit.status, 1);
     EXPECT_EQ(rehearsal.out, "");
     EXPECT_EQ(rehearsal.err,
-              "areaflag-list: C:\\BBS\\mwork: read-only file system, so the backup would fail "
-              "(areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
-              "areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: read-only file system, so the first "
-              "write would fail (areaflag would end with \"Error 75 at pgm-ctr: 65545\")\n");
+              "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
+                  "/farea.001: read-only file system (" + mwork_ +
+                  ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
+                  "areaflag-list: cannot write area 5 of " +
+                  dataFile_ +
+                  ": read-only file system (areaflag would end with \"Error 75 at pgm-ctr: "
+                  "65545\")\n");
     // areaflag meets the first of them.
     const ToolRun real = Areaflag(ConfigText({"C:\\BBS", "on", "5", "7"}));
     EXPECT_EQ(real.exit.status, 1);
@@ -336,8 +342,9 @@ TEST_F(RehearsalTest, TellsThatADataFileTheUserMayNotWriteWouldStopTheFirstWrite
     const ToolRun rehearsal = asNobody(list, "C:\\RUN.CFG");
     EXPECT_EQ(rehearsal.exit.status, 1);
     EXPECT_EQ(rehearsal.err,
-              "areaflag-list: C:\\BBS\\MWORK\\FAREA.DAT: not writable for this user, so the "
-              "first write would fail (areaflag would end with \"Error 75 at pgm-ctr: 65545\")\n");
+              "areaflag-list: cannot write area 5 of " + dataFile_ +
+                  ": not writable for this user (areaflag would end with \"Error 75 at pgm-ctr: "
+                  "65545\")\n");
     const ToolRun real = asNobody(programs.areaflag, "C:\\RUN.CFG");
     EXPECT_EQ(real.exit.status, 75) << real.err;
     EXPECT_EQ(Data(), before);

@@ -23,7 +23,7 @@
 #include "console/console.h"
 #include "console/run_end.h"
 #include "console/start_up.h"
-#include "driver/run_command.h"
+#include "driver/command.h"
 #include "platform/process.h"
 
 namespace {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     if (!console)
         return ExitCheckMessage;
     int status = ExitComplete;
-    const int ended = RunToEnd(*console, [&] {
+    const int ended = EndingOf(*console, [&] {
                           try {
                               for (int i = 1; i < argc; ++i)
                                   Carry(*console, argv[i]);

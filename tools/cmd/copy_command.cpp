@@ -1,8 +1,8 @@
 #include "copy_command.h"
 
+#include "messages/copy_refusal_line.h"
+#include "messages/shown_text.h"
 #include "platform/files.h"
-#include "text/copy_refusal_line.h"
-#include "text/shown_name.h"
 #include "text/text.h"
 
 namespace areaflag::cmd {
@@ -85,14 +85,14 @@ CopyRequest ParseCommandLine(const std::string& commandLine) {
     return request;
 }
 
-int RunCommandLine(const std::string& commandLine, std::string& out) {
+int RunCommandLine(const std::string& commandLine, TextEncoding encoding, std::string& out) {
     const CopyRequest request = ParseCommandLine(commandLine);
     if (!request.isCopy) {
         out += "Bad command or file name\n";
         return 1;
     }
     if (!request.badSwitch.empty()) {
-        out += "Invalid switch - " + ShownName(request.badSwitch) + "\n";
+        out += "Invalid switch - " + ShownText(request.badSwitch, encoding) + "\n";
         return 1;
     }
     if (request.paths.size() != 2) {
@@ -102,7 +102,7 @@ int RunCommandLine(const std::string& commandLine, std::string& out) {
     const platform::CopyOutcome copied =
         platform::CopyFileSafely(request.paths[0], request.paths[1]);
     if (copied.refusal != Refusal::None) {
-        out += CopyRefusalLine(copied.refusal, copied.failedName) + "\n";
+        out += CopyRefusalLine(copied.refusal, copied.failedName, encoding) + "\n";
         return 1;
     }
     out += "        1 file(s) copied\n";

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/shown_text.h"
+
 namespace areaflag::cmd {
 
 // What one command line asks for, once split at blanks outside double quotes.
@@ -16,6 +18,6 @@ CopyRequest ParseCommandLine(const std::string& commandLine);
 
 // Runs one command line and returns the exit status: 0 when the file was copied, 1 on
 // any failure. Prints "        1 file(s) copied" or one error line to `out`.
-int RunCommandLine(const std::string& commandLine, std::string& out);
+int RunCommandLine(const std::string& commandLine, TextEncoding encoding, std::string& out);
 
 }  // namespace areaflag::cmd

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "copy_command.h"
+#include "messages/help_request.h"
 #include "platform/process.h"
 #include "platform/standard_output.h"
 #include "platform/standard_streams.h"
-#include "text/help_words.h"
+#include "platform/text_encoding.h"
 #include "usage.h"
 
 namespace {
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
         commandLine += quote ? '"' + word + '"' : word;
     }
     std::string out;
-    const int status = areaflag::cmd::RunCommandLine(commandLine, out);
+    const int status =
+        areaflag::cmd::RunCommandLine(commandLine, areaflag::platform::EncodingOfLocale(), out);
     WriteAll(out);
     return status;
 }

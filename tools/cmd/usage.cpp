@@ -1,6 +1,6 @@
 #include "usage.h"
 
-#include "text/version_text.h"
+#include "messages/version_text.h"
 
 namespace areaflag::cmd {
 

@@ -1,7 +1,7 @@
 #include "arguments.h"
 
 #include "messages.h"
-#include "text/help_words.h"
+#include "messages/help_request.h"
 
 namespace areaflag::list {
 

@@ -7,9 +7,9 @@
 
 #include "arguments.h"
 #include "messages.h"
+#include "messages/version_text.h"
 #include "modes.h"
 #include "platform/standard_streams.h"
-#include "text/version_text.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "text/shown_name.h"
+#include "messages/shown_text.h"
+#include "platform/text_encoding.h"
 
 namespace areaflag::list {
 
@@ -18,7 +19,7 @@ void WriteError(const std::string& line) {
 }  // namespace
 
 std::string Shown(const std::string& name) {
-    return ShownName(name);
+    return ShownText(name, platform::EncodingOfLocale());
 }
 
 void FileNote(const std::string& name, const std::string& what) {

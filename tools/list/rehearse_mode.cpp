@@ -1,11 +1,15 @@
-// areaflag-list --config RUN.CFG: what a run of areaflag on the configuration would do.
+// areaflag-list --config RUN.CFG: what a run of areaflag on the configuration would do,
+// found by the run's own steps and said in the run's own words.
 #include <cstdio>
 #include <string>
 
+#include "console/run_end.h"
 #include "data_file_checks.h"
+#include "driver/rehearsal.h"
 #include "messages.h"
+#include "messages/describe.h"
 #include "modes.h"
-#include "run_stops.h"
+#include "platform/text_encoding.h"
 #include "store_adapter.h"
 #include "table.h"
 #include "terminal.h"
@@ -19,36 +23,30 @@ std::string BitChange(int now, int after) {
     return std::to_string(now) + (now == after ? " = " : " -> ") + std::to_string(after);
 }
 
-}  // namespace
+void WriteErrorLine(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
-int RehearseRun(const Arguments& args) {
-    const RunPlan plan = PlanRun(args.file);
-    if (plan.end == RunPlan::End::Message) {
-        // areaflag's own words, the lines it would show, and its exit status.
-        std::fprintf(stderr, "%s\n", plan.message.c_str());
-        if (!plan.lastWords.empty())
-            std::fprintf(stderr, "%s\n", plan.lastWords.c_str());
-        return ExitOtherBytes;
+std::string WouldEndWith(const std::string& what) {
+    return " (areaflag would end with \"" + what + "\")";
+}
+
+// A way the run would end before its loop, as a line of areaflag-list's.
+std::string StopLine(const RunStop& stop, TextEncoding encoding) {
+    if (stop.failure) {
+        return "areaflag-list: " + Describe(*stop.failure, encoding) +
+               WouldEndWith(FailureReportText(*stop.failure));
     }
-    if (plan.end == RunPlan::End::Failure) {
-        std::string what = plan.problem;
-        if (!plan.report.empty())
-            what += " (areaflag would end with \"" + plan.report + "\")";
-        return FileError(plan.failedFile, what);
-    }
+    return "areaflag-list: " + stop.message->explanation + WouldEndWith(stop.message->text);
+}
 
-    // What would stop the run for want of rights or tools, one line each, instead of the
-    // areas a run that cannot happen would change.
-    const std::vector<RunStop> stops = StopsOfRun(plan);
-    for (const RunStop& stop : stops)
-        FileNote(stop.name, stop.what);
-    if (!stops.empty())
-        return ExitOtherBytes;
-
+int ListChanges(const Arguments& args, const PreparedRun& prepared, const std::string& dataFile) {
+    const RunConfig& config = prepared.config;
     DataFile file;
     std::string problem;
-    if (!file.Open(plan.dataFile, problem))
-        return FileError(plan.dataFile, problem);
+    if (!file.Open(dataFile, problem))
+        return FileError(dataFile, problem);
     Table table(args.csv ? std::vector<Column>{{"area", 5, true},
                                                {"bit4 now", 0, false},
                                                {"bit4 after", 0, false}}
@@ -56,30 +54,71 @@ int RehearseRun(const Arguments& args) {
                 "text", args.csv, args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
     std::int32_t changing = 0;
-    for (std::int32_t area = plan.FirstArea; area <= plan.LastArea; ++area) {
+    for (std::int32_t area = config.FirstArea; area <= config.LastArea; ++area) {
         AreaRecord record;
         if (!file.Read(area, record, problem))
-            return FileError(plan.dataFile, problem);
+            return FileError(dataFile, problem);
         const AreaFields fields = FieldsOf(record);
-        if (fields.bit4 != plan.SwitchOn)
+        if (fields.bit4 != config.SwitchOn)
             ++changing;
         if (args.csv) {
-            table.WriteRow(
-                {std::to_string(area), std::to_string(fields.bit4), std::to_string(plan.SwitchOn)},
-                fields.shortText);
+            table.WriteRow({std::to_string(area), std::to_string(fields.bit4),
+                            std::to_string(config.SwitchOn)},
+                           fields.shortText);
         } else {
-            table.WriteRow({std::to_string(area), BitChange(fields.bit4, plan.SwitchOn)},
+            table.WriteRow({std::to_string(area), BitChange(fields.bit4, config.SwitchOn)},
                            fields.shortText);
         }
     }
     if (!args.csv) {
-        const std::int32_t inRange = plan.LastArea - plan.FirstArea + 1;
-        WriteOut(std::to_string(changing) + " of " + AreasWords(inRange) +
-                 " would change: " + (plan.SwitchOn != 0 ? "ON sets" : "OFF clears") +
-                 " bit 4 in areas " + std::to_string(plan.FirstArea) + " to " +
-                 std::to_string(plan.LastArea) + " of " + std::to_string(plan.AreaCount) + ".\n");
+        const std::int32_t inRange = config.LastArea - config.FirstArea + 1;
+        WriteOut(std::to_string(changing) + " of " + AreasWords(inRange) + " would change: " +
+                 (config.SwitchOn != 0 ? "ON sets" : "OFF clears") + " bit 4 in areas " +
+                 std::to_string(config.FirstArea) + " to " + std::to_string(config.LastArea) +
+                 " of " + std::to_string(prepared.AreaCount) + ".\n");
     }
     return ExitGood;
+}
+
+}  // namespace
+
+int RehearseRun(const Arguments& args) {
+    const TextEncoding encoding = platform::EncodingOfLocale();
+    AreaStore store;
+    const Rehearsal rehearsal = areaflag::RehearseRun(store, args.file, encoding);
+    const auto notes = [&] {
+        for (const std::string& note : rehearsal.prepared.config.notes)
+            WriteErrorLine("areaflag: note: " + note);
+    };
+    if (rehearsal.missingDataFile) {
+        // The rehearsal creates nothing; the run would create the file empty.
+        std::string line = "areaflag-list: " + Describe(*rehearsal.missingDataFile, encoding) +
+                           "; areaflag would create it empty";
+        if (rehearsal.end && rehearsal.end->message)
+            line += " and end with \"" + rehearsal.end->message->text + "\"";
+        WriteErrorLine(line);
+        return ExitUsageOrFile;
+    }
+    if (rehearsal.end && rehearsal.end->message) {
+        // areaflag's own lines, as it would show them, and its exit status.
+        WriteErrorLine(rehearsal.end->message->text);
+        if (!rehearsal.end->message->explanation.empty())
+            WriteErrorLine("areaflag: " + rehearsal.end->message->explanation);
+        notes();
+        return ExitOtherBytes;
+    }
+    if (rehearsal.end) {
+        WriteErrorLine(StopLine(*rehearsal.end, encoding));
+        return ExitUsageOrFile;
+    }
+    notes();
+    // What would stop the run for want of rights or tools, one line each, instead of the
+    // areas a run that cannot happen would change.
+    for (const RunStop& stop : rehearsal.stops)
+        WriteErrorLine(StopLine(stop, encoding));
+    if (!rehearsal.stops.empty())
+        return ExitOtherBytes;
+    return ListChanges(args, rehearsal.prepared, store.files.dataFile.text);
 }
 
 }  // namespace areaflag::list

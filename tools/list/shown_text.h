@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "text/shown_text.h"
+#include "messages/shown_text.h"
 
 namespace areaflag::list {
 

@@ -4,56 +4,27 @@
 #include <utility>
 
 #include "areastore/area_file.h"
-#include "areastore/area_sites.h"
 #include "areastore/field_accessors.h"
-#include "console/run_end.h"
-#include "driver/range_check.h"
-#include "driver/run_explanation.h"
-#include "driver/run_start.h"
+#include "driver/configuration.h"
 #include "failure/failure.h"
-#include "failure/failure_words.h"
-#include "failure/refusal_table.h"
-#include "file_kind.h"
+#include "failure/failure_table.h"
+#include "messages/describe.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 
 namespace areaflag::list {
 
 namespace {
 
-// Words for the failure numbers that reading a configuration or a data file can end with:
-// the listing's own where it has always said more in its context, areaflag's otherwise.
-std::string FailureWords(FailureNumber number) {
-    switch (number) {
-        case FailureNumber::TextTooLong:
-            return "a line is longer than 16,366 bytes";
-        case FailureNumber::BadFileNumber:
-            return "bad file number";
-        case FailureNumber::FileNotFound:
-            return "file not found";
-        case FailureNumber::InputPastEnd:
-            return "fewer than four lines";
-        case FailureNumber::SharingViolation:
-            return "sharing violation (held by another program) or write-protected";
-        case FailureNumber::ReadWriteFault:
-            return "read fault";
-        default:
-            break;
-    }
-    return FailureNumberWords(number);
+// Why the system refused, in areaflag's words.
+std::string ProblemWords(Refusal refusal, const RefusalReason& reason = {}) {
+    return RefusalReasonWords(refusal, reason, FailureNumberFor(refusal),
+                              platform::EncodingOfLocale());
 }
 
-// Access denied is also what a directory, a FIFO or a device is refused as; say which.
-std::string AccessWords(FailureNumber number, const std::string& name, const char* wanted) {
-    if (number == FailureNumber::AccessDenied) {
-        const std::string kind = NonRegularKind(name);
-        if (!kind.empty())
-            return kind + ", not " + wanted;
-    }
-    return FailureWords(number);
-}
-
-std::string RefusalWords(platform::Refusal refusal, const std::string& name) {
-    return AccessWords(FailureNumberFor(refusal), name, "a data file");
+std::string ProblemWords(const Failure& failure) {
+    return RefusalReasonWords(failure.detail.refusal, failure.detail.reason, failure.number,
+                              platform::EncodingOfLocale());
 }
 
 }  // namespace
@@ -94,21 +65,21 @@ DataFile& DataFile::operator=(DataFile&&) noexcept = default;
 bool DataFile::Open(const std::string& name, std::string& problem) {
     platform::FileOpen opened = platform::OpenFile(name, platform::Access::ReadOnly);
     if (opened.refusal != platform::Refusal::None) {
-        problem = RefusalWords(opened.refusal, name);
+        problem = ProblemWords(opened.refusal, opened.reason);
         return false;
     }
     handle_ = std::make_unique<Handle>();
     handle_->store.AreaFile = std::move(opened.file);
     const platform::FileLength length = platform::LengthOf(handle_->store.AreaFile);
     if (length.refusal != platform::Refusal::None) {
-        problem = RefusalWords(length.refusal, name);
+        problem = ProblemWords(length.refusal);
         return false;
     }
     bytes_ = length.bytes;
     try {
         records_ = CountAreas(handle_->store);
     } catch (const Failure& failure) {
-        problem = FailureWords(failure.number);
+        problem = ProblemWords(failure);
         return false;
     }
     return true;
@@ -122,7 +93,7 @@ bool DataFile::Read(std::int32_t area, AreaRecord& record, std::string& problem)
     try {
         ReadRecord(handle_->store, static_cast<std::int16_t>(area));
     } catch (const Failure& failure) {
-        problem = FailureWords(failure.number);
+        problem = ProblemWords(failure);
         return false;
     }
     record = handle_->store.AreaBuffer;
@@ -139,55 +110,11 @@ bool DataFile::ReadBytes(std::uint64_t offset, std::size_t most, std::string& by
         platform::ReadAt(handle_->store.AreaFile, offset,
                          reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     if (read.refusal != platform::Refusal::None) {
-        problem = FailureWords(FailureNumberFor(read.refusal));
+        problem = ProblemWords(read.refusal);
         return false;
     }
     bytes.resize(read.bytes);
     return true;
-}
-
-RunPlan PlanRun(const std::string& configName) {
-    // areaflag's own steps up to the backup, with the data file opened read-only.
-    RunPlan plan;
-    AreaStore store;
-    RunStart start;
-    try {
-        StartRun(store, configName, AreaFileOpening::ReadOnly, start);
-    } catch (const CheckMessage& message) {
-        plan.end = RunPlan::End::Message;
-        plan.message = message.text;
-        RunEnding ending;
-        ending.message = message;
-        plan.lastWords = LastWords(ending);
-        return plan;
-    } catch (const Failure& failure) {
-        if (start.step == RunStep::ReadConfiguration) {
-            plan.failedFile = TrimLeadingSpaces(configName);
-            plan.problem = AccessWords(failure.number, plan.failedFile, "a configuration file");
-            plan.report = FailureReportText(failure);
-        } else if (FailureLocation(failure.site) ==
-                   FailureLocation(AreaStoreSite(AreaStorePosition::JoinDataFilePath))) {
-            // No name to open: the base path is too long to join.
-            plan.failedFile = start.config.BasePath + DataFileName;
-            plan.problem = FailureWords(failure.number);
-            plan.report = FailureReportText(failure);
-        } else {
-            // The rehearsal's own read-only open or read: where areaflag would create a
-            // missing file or fall back to another access, it says what it found instead.
-            plan.failedFile = store.files.dataFile.text;
-            plan.problem = AccessWords(failure.number, plan.failedFile, "a data file");
-        }
-        return plan;
-    }
-    plan.end = RunPlan::End::Ready;
-    plan.dataFile = store.files.dataFile.text;
-    plan.SwitchOn = start.config.SwitchOn;
-    plan.FirstArea = start.config.FirstArea;
-    plan.LastArea = start.config.LastArea;
-    plan.AreaCount = start.AreaCount;
-    plan.files = std::move(store.files);
-    plan.BasePath = start.BasePath;
-    return plan;
 }
 
 }  // namespace areaflag::list

@@ -1,8 +1,8 @@
 #pragma once
 
-// The one place where areaflag-list meets areaflag's own code: the configuration reader,
-// the range checks, the area store and its field accessors, and the platform's files.
-// Everything is opened read-only; nothing here creates or writes a file.
+// Where areaflag-list reads data files through areaflag's own code: the area store and
+// its field accessors, and the platform's files. Everything is opened read-only; nothing
+// here creates or writes a file.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +26,9 @@ AreaFields FieldsOf(const AreaRecord& record);
 // The offsets (0 to 4095) at which two records differ in anything but bit 4 of Flags.
 std::vector<std::size_t> OtherDifferences(const AreaRecord& before, const AreaRecord& after);
 
-// An existing data file opened read-only. A problem is one line of words ("file not
-// found", "is a directory") that the caller puts after the file's name.
+// An existing data file opened read-only. A problem is one line of words ("no such
+// file", "a directory, not a file"), areaflag's own, that the caller puts after the
+// file's name.
 class DataFile {
   public:
     DataFile();
@@ -53,27 +54,5 @@ class DataFile {
     std::int64_t bytes_ = 0;
     std::int32_t records_ = 0;
 };
-
-// What a run of areaflag on a configuration file would do, up to its backup.
-struct RunPlan {
-    enum class End { Ready, Message, Failure };
-    End end = End::Failure;
-    std::string message;     // Message: areaflag's own text, as it would show it, ...
-    std::string lastWords;   // ... and the line it would say after it, if any
-    std::string failedFile;  // Failure: the file (configuration or data file) ...
-    std::string problem;     // ... and what went wrong, in words
-    std::string report;      // Failure: areaflag's report ("Error 62 at pgm-ctr: 4"), if known
-    std::string dataFile;    // Ready: the data file that the loop would change
-    int SwitchOn = 0;
-    std::int32_t FirstArea = 0;
-    std::int32_t LastArea = 0;
-    std::int32_t AreaCount = 0;
-    BoardFiles files;      // Ready: the board's files under the cleaned base path ...
-    std::string BasePath;  // ... and that base path, for the backup's decisions
-};
-
-// Takes areaflag's own steps up to its backup: reads the configuration, counts the records
-// of the data file it names (opened read-only) and makes the three range checks.
-RunPlan PlanRun(const std::string& configName);
 
 }  // namespace areaflag::list

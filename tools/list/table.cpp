@@ -61,12 +61,12 @@ void Table::WriteRow(const std::vector<std::string>& cells, const std::string& t
             csv_ ? CsvField(cell) + "," : Padded(cell, columns_[i]) + std::string(ColumnGap, ' ');
     }
     if (csv_) {
-        line += CsvField(ShownText(textBytes));
+        line += CsvField(ShownCell(textBytes, TextEncoding::Ascii));
     } else if (cutColumns_ == 0) {
-        line += ShownText(textBytes);
+        line += ShownCell(textBytes, TextEncoding::Ascii);
     } else {
         const std::size_t room = cutColumns_ > line.size() ? cutColumns_ - line.size() : 0;
-        line += CutToColumns(ShownUnits(textBytes), room);
+        line += CutToColumns(ShownCellUnits(textBytes, TextEncoding::Ascii), room);
     }
     WriteOut(line + "\n");
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/posix/dos_names.h"
+#include "platform/posix/name_reasons.h"
 #include "platform/posix/prepared_open.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
@@ -36,14 +37,15 @@ int OpenFlags(Access access) {
     return O_RDONLY;
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+// What a file of this mode is when it is no regular file.
+ReasonKind NonFileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return ReasonKind::Directory;
+    if (S_ISFIFO(mode))
+        return ReasonKind::Fifo;
+    if (S_ISSOCK(mode))
+        return ReasonKind::Socket;
+    return ReasonKind::Device;
 }
 
 // What an open descriptor is: whether a regular file, and which file. Only the type and the
@@ -53,6 +55,7 @@ bool Exists(const std::string& path) {
 // made every record write of the area loop dearer.
 struct DescriptorKind {
     bool regular = false;
+    mode_t mode = 0;
     FileIdentity identity;
 };
 
@@ -65,6 +68,7 @@ DescriptorKind KindOfDescriptor(int fd) {
         if ((typeAndInode.stx_mask & STATX_TYPE) == 0)
             return kind;
         kind.regular = S_ISREG(typeAndInode.stx_mode);
+        kind.mode = typeAndInode.stx_mode;
         kind.identity =
             FileIdentity{true, makedev(typeAndInode.stx_dev_major, typeAndInode.stx_dev_minor),
                          typeAndInode.stx_ino};
@@ -80,6 +84,7 @@ DescriptorKind KindOfDescriptor(int fd) {
     if (::fstat(fd, &info) != 0)
         return kind;
     kind.regular = S_ISREG(info.st_mode);
+    kind.mode = info.st_mode;
     kind.identity = FileIdentity{true, static_cast<std::uint64_t>(info.st_dev),
                                  static_cast<std::uint64_t>(info.st_ino)};
     return kind;
@@ -88,6 +93,7 @@ DescriptorKind KindOfDescriptor(int fd) {
 struct HostOpen {
     int fd = -1;
     int err = 0;
+    RefusalReason reason;
     FileIdentity identity;
 };
 
@@ -96,12 +102,18 @@ struct HostOpen {
 // it changes no read or write, and clearing it would cost one more call on every open.
 HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access) {
     HostOpen opened;
-    opened.fd = posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY | O_NONBLOCK);
+    opened.fd = posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY | O_NONBLOCK,
+                                        opened.reason);
     if (opened.fd < 0) {
         opened.err = errno;
-        // A FIFO without a reader or a socket answers ENXIO: it is there, but no file.
-        if (opened.err == ENXIO && Exists(hostPath) && !IsRegularFile(hostPath))
+        // A FIFO without a reader or a socket answers ENXIO: it is there, but no file. The
+        // open followed no link it would not trust, so what lies under the name is what it
+        // reached.
+        struct stat info {};
+        if (opened.err == ENXIO && ::stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
             opened.err = EISDIR;
+            opened.reason = {NonFileKind(info.st_mode), {}, 0};
+        }
         return opened;
     }
     const DescriptorKind kind = KindOfDescriptor(opened.fd);
@@ -109,6 +121,7 @@ HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access)
         ::close(opened.fd);
         opened.fd = -1;
         opened.err = EISDIR;  // sorted as AccessDenied, like a directory
+        opened.reason = {NonFileKind(kind.mode), {}, 0};
         return opened;
     }
     opened.identity = kind.identity;
@@ -133,11 +146,14 @@ FileName MakeFileName(const std::string& name) {
 FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
     FileOpen result;
     if (name.refusal != Refusal::None) {
-        result.refusal = name.refusal;
+        posix::ExplainUnresolved(name.text, posix::ResolvedName{name.refusal, {}, false}, {},
+                                 result);
         return result;
     }
     // The name as written first: when it exists exactly, that is what the resolver finds.
     HostOpen opened = OpenRegular(name, name.literalPath, access);
+    if (opened.fd >= 0 && !name.foundPath.empty())
+        name.foundPath.clear();  // the exact spelling is there (again), and wins
     if (opened.fd < 0 && IsMissing(opened.err) && !name.foundPath.empty()) {
         // No exact match now either: the file the lookup found last time, if it is still there.
         opened = OpenRegular(name, name.foundPath, access);
@@ -145,20 +161,28 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
     if (opened.fd < 0 && IsMissing(opened.err)) {
         const posix::ResolvedName resolved = posix::ResolveDosName(name.text);
         if (resolved.refusal != Refusal::None) {
-            result.refusal = resolved.refusal;
+            posix::ExplainUnresolved(
+                name.text, posix::ResolvedName{Refusal::None, name.literalPath}, resolved, result);
             return result;
         }
         opened = OpenRegular(name, resolved.hostPath, access);
-        if (opened.fd >= 0)
+        if (opened.fd >= 0) {
             name.foundPath = resolved.hostPath;
+        } else {
+            result.hostPath = posix::AbsoluteHostPath(resolved.hostPath);
+        }
     }
     if (opened.fd < 0) {
         result.refusal = RefusalFromErrno(opened.err);
+        result.reason = std::move(opened.reason);
+        if (result.hostPath.empty())
+            result.hostPath = posix::AbsoluteHostPath(name.literalPath);
         return result;
     }
     if (expected.known && opened.identity != expected) {
         ::close(opened.fd);
         result.refusal = Refusal::ReplacedFile;
+        result.hostPath = HostPathOf(name);
         return result;
     }
     result.file = File(opened.fd, access);
@@ -169,6 +193,24 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
 FileOpen OpenFile(const std::string& name, Access access) {
     FileName once = MakeFileName(name);
     return OpenFile(once, access);
+}
+
+std::string HostPathOf(const File& file) {
+    if (!file.IsOpen())
+        return {};
+    const std::string link = "/proc/self/fd/" + std::to_string(file.native());
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path[0] != '/')
+        return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+std::string HostPathOf(const FileName& name) {
+    if (name.refusal != Refusal::None)
+        return {};
+    return posix::AbsoluteHostPath(name.foundPath.empty() ? name.literalPath : name.foundPath);
 }
 
 Refusal CreateEmptyFile(const std::string& name) {

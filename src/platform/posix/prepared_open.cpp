@@ -22,11 +22,12 @@ bool HoldsDirectory(const FileName& name, const std::string& hostPath, std::size
 }
 
 // Walks to the directory `hostPath` names the file in and holds it for `name`.
-bool HoldDirectory(FileName& name, const std::string& hostPath, std::size_t slash) {
+bool HoldDirectory(FileName& name, const std::string& hostPath, std::size_t slash,
+                   RefusalReason& reason) {
     name.heldDirectory.Close();
     std::string directory(hostPath, 0, slash);
-    const int fd =
-        OpenByCarefulWalk(directory.empty() ? "/" : directory, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenByCarefulWalk(directory.empty() ? "/" : directory,
+                                     O_PATH | O_DIRECTORY | O_CLOEXEC, 0, &reason);
     if (fd < 0)
         return false;
     name.heldDirectory = File(fd, Access::ReadOnly);
@@ -43,13 +44,14 @@ int OpenInHeldDirectory(const FileName& name, const char* fileName, int flags) {
 
 }  // namespace
 
-int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags) {
+int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags,
+                     RefusalReason& reason) {
     if (!name.oneCallOpenRefused) {
         const int fd = OpenInOneCallWithoutLinks(hostPath, flags | O_CLOEXEC);
         if (fd >= 0 || (errno != ELOOP && errno != ENOSYS))
             return fd;
         if (errno == ELOOP)
-            return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
+            return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC, 0, &reason);
         name.oneCallOpenRefused = true;
     }
     // A path that ends in "/" or has no directory part is walked as a whole. The last "/"
@@ -60,21 +62,21 @@ int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags) {
                                   ? held
                                   : hostPath.rfind('/');
     if (slash == std::string::npos || slash + 1 == hostPath.size())
-        return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
+        return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC, 0, &reason);
     const char* fileName = hostPath.c_str() + slash + 1;
-    if (!HoldsDirectory(name, hostPath, slash) && !HoldDirectory(name, hostPath, slash))
+    if (!HoldsDirectory(name, hostPath, slash) && !HoldDirectory(name, hostPath, slash, reason))
         return -1;
     int fd = OpenInHeldDirectory(name, fileName, flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         // The held directory may have been removed since it was walked to: the path as it
         // stands now decides, as it would for an open of the whole path.
-        if (!HoldDirectory(name, hostPath, slash))
+        if (!HoldDirectory(name, hostPath, slash, reason))
             return -1;
         fd = OpenInHeldDirectory(name, fileName, flags);
     }
     if (fd < 0 && errno == ELOOP) {
         // A link at the file's own name: judged by its owner, as the walk judges any link.
-        return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC);
+        return OpenByCarefulWalk(hostPath, flags | O_CLOEXEC, 0, &reason);
     }
     return fd;
 }

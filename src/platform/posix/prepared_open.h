@@ -11,7 +11,8 @@ namespace areaflag::platform::posix {
 // `name` what the open learnt for the next one: that the system refuses the one-call open
 // without links, and then the directory that holds the file, walked to once and held.
 // `flags` are those of open(2), without O_NOFOLLOW. Returns the descriptor, or -1 with
-// errno set as the careful walk of the whole path would set it.
-int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags);
+// errno set as the careful walk of the whole path would set it, and `reason` naming a
+// link that the walk refused.
+int OpenPreparedPath(FileName& name, const std::string& hostPath, int flags, RefusalReason& reason);
 
 }  // namespace areaflag::platform::posix

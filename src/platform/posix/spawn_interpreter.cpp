@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/posix/break_keys.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
@@ -74,7 +76,10 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
     posix_spawnattr_destroy(&attr);
     if (err != 0) {
         ::sigaction(SIGCHLD, &childBefore, nullptr);
-        run.refusal = SpawnRefusal(program, err);
+        SpawnRefused refused = SpawnRefusal(program, err);
+        run.refusal = refused.refusal;
+        run.reason = std::move(refused.reason);
+        run.hostPath = std::move(refused.hostPath);
         return run;
     }
 

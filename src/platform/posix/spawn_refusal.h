@@ -6,9 +6,15 @@
 
 namespace areaflag::platform {
 
-// The kind of refusal for an interpreter that could not be started, from posix_spawn's
-// error number. A missing program and a missing directory on its way both come back as
-// ENOENT; the directory part of the name is looked at to tell them apart.
-Refusal SpawnRefusal(const std::string& program, int err);
+// Why an interpreter could not be started, from posix_spawn's error number, the program
+// named by the path as it stands (no DOS name, no search): the kind, its absolute path,
+// and for a missing directory on the way (ENOENT alone does not tell it from a missing
+// program) the first such, or that the path names a directory.
+struct SpawnRefused {
+    Refusal refusal = Refusal::None;
+    RefusalReason reason;
+    std::string hostPath;
+};
+SpawnRefused SpawnRefusal(const std::string& program, int err);
 
 }  // namespace areaflag::platform

@@ -77,6 +77,7 @@ int OpenDirectoryPath(const char* path) {
 struct LinkText {
     int err = 0;
     std::string text;
+    uid_t owner = 0;
 };
 
 LinkText ReadTrustedLink(int linkFd) {
@@ -86,6 +87,7 @@ LinkText ReadTrustedLink(int linkFd) {
         link.err = errno;
         return link;
     }
+    link.owner = info.st_uid;
     if (info.st_uid != ::geteuid() && info.st_uid != 0) {
         link.err = EACCES;
         return link;
@@ -107,10 +109,12 @@ LinkText ReadTrustedLink(int linkFd) {
 
 // The careful walk: each component is opened on its own from the directory before it,
 // without following a link; a link is read, judged by its owner, and its text walked in
-// its place.
-int OpenStepByStep(const std::string& path, int flags, mode_t mode) {
+// its place. `walked` is the host path of the directory reached, for naming a link that
+// is refused (in `reason`, when given).
+int OpenStepByStep(const std::string& path, int flags, mode_t mode, RefusalReason* reason) {
     std::deque<std::string> pending;
     PutInFront(pending, path);
+    std::string walked = !path.empty() && path[0] == '/' ? "" : ".";
     UniqueFd directory(OpenDirectoryPath(!path.empty() && path[0] == '/' ? "/" : "."));
     if (!directory.IsOpen())
         return -1;
@@ -149,6 +153,8 @@ int OpenStepByStep(const std::string& path, int flags, mode_t mode) {
             }
             const LinkText link = ReadTrustedLink(step.Get());
             if (link.err != 0) {
+                if (link.err == EACCES && reason != nullptr)
+                    *reason = {ReasonKind::ForeignLink, walked + "/" + component, link.owner};
                 errno = link.err;
                 return -1;
             }
@@ -156,6 +162,7 @@ int OpenStepByStep(const std::string& path, int flags, mode_t mode) {
                 directory.Reset(OpenDirectoryPath("/"));
                 if (!directory.IsOpen())
                     return -1;
+                walked.clear();
             }
             PutInFront(pending, link.text);
             if (pending.empty())
@@ -183,25 +190,27 @@ int OpenStepByStep(const std::string& path, int flags, mode_t mode) {
             return -1;
         }
         directory = std::move(step);
+        walked += "/" + component;
     }
     return -1;  // not reached: the last component always returns
 }
 
 }  // namespace
 
-int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode) {
+int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode,
+                            RefusalReason* reason) {
     const int fd = OpenWithoutLinks(path, flags | O_CLOEXEC, mode);
     if (fd >= 0 || (errno != ELOOP && errno != ENOSYS))
         return fd;
-    return OpenStepByStep(path, flags | O_CLOEXEC, mode);
+    return OpenStepByStep(path, flags | O_CLOEXEC, mode, reason);
 }
 
 int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode) {
     return OpenWithoutLinks(path, flags, mode);
 }
 
-int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode) {
-    return OpenStepByStep(path, flags, mode);
+int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode, RefusalReason* reason) {
+    return OpenStepByStep(path, flags, mode, reason);
 }
 
 }  // namespace areaflag::platform::posix

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/refusal.h"
+
 namespace areaflag::platform::posix {
 
 // Opens a host path as every name of the program is opened: a symbolic link on the way,
@@ -15,8 +17,10 @@ namespace areaflag::platform::posix {
 //
 // `flags` and `mode` are those of open(2), without O_NOFOLLOW. Without a link on the
 // way this is one system call; the careful walk, one component at a time, happens only
-// when that call reports a link. Returns the descriptor, or -1 with errno set.
-int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode = 0);
+// when that call reports a link. Returns the descriptor, or -1 with errno set; when the
+// walk refuses a link and `reason` is given, it names the link and its owner there.
+int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode = 0,
+                            RefusalReason* reason = nullptr);
 
 // The two ways that OpenThroughTrustedLinks takes, for a caller that keeps what an open
 // learnt (flags as given, O_CLOEXEC included by the caller):
@@ -25,6 +29,7 @@ int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode = 0)
 //   filter);
 // - the careful walk, one component at a time, judging every link by its owner.
 int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode = 0);
-int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode = 0);
+int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode = 0,
+                      RefusalReason* reason = nullptr);
 
 }  // namespace areaflag::platform::posix

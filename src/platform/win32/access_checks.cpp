@@ -18,31 +18,58 @@ Refusal AttributesOf(const std::string& name, DWORD& attributes) {
     return attributes == INVALID_FILE_ATTRIBUTES ? LastRefusal() : Refusal::None;
 }
 
+AccessAnswer Answer(Refusal refusal, const std::string& name, ReasonKind kind = ReasonKind::None) {
+    AccessAnswer answer;
+    answer.refusal = refusal;
+    answer.reason.kind = kind;
+    answer.hostPath = name;
+    return answer;
+}
+
 }  // namespace
 
-Refusal WriteRefusalOf(const std::string& name) {
+AccessAnswer WriteAnswerOf(const std::string& name) {
     DWORD attributes = 0;
     if (const Refusal refusal = AttributesOf(name, attributes); refusal != Refusal::None)
-        return refusal;
-    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-        return Refusal::AccessDenied;
-    return Refusal::None;
+        return Answer(refusal, name);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Answer(Refusal::AccessDenied, name, ReasonKind::Directory);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Answer(Refusal::AccessDenied, name, ReasonKind::NotWritable);
+    return {};
 }
 
-Refusal ReplaceRefusalOf(const std::string& name) {
+AccessAnswer ReplaceAnswerOf(const std::string& name, std::int64_t bytes) {
     const std::string directory = DirectoryPrefixOf(name);
+    const std::string folder = directory.empty() ? "." : directory;
     DWORD attributes = 0;
-    if (const Refusal refusal = AttributesOf(directory.empty() ? "." : directory, attributes);
-        refusal != Refusal::None)
-        return refusal;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Refusal::None : Refusal::PathNotFound;
+    if (const Refusal refusal = AttributesOf(folder, attributes); refusal != Refusal::None)
+        return Answer(refusal, folder);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return Answer(Refusal::PathNotFound, folder, ReasonKind::NotADirectory);
+    DWORD target = ::GetFileAttributesA(name.c_str());
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Answer(Refusal::AccessDenied, name, ReasonKind::Directory);
+    ULARGE_INTEGER free{};
+    if (::GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr) &&
+        free.QuadPart < static_cast<unsigned long long>(bytes)) {
+        AccessAnswer answer = Answer(Refusal::DiskFull, folder, ReasonKind::NoRoom);
+        answer.reason.number = bytes;
+        return answer;
+    }
+    return {};
 }
 
-Refusal StartRefusalOf(const std::string& program) {
+InterpreterRun StartAnswerOf(const std::string& program) {
+    InterpreterRun answer;
+    answer.hostPath = program;
     DWORD attributes = 0;
-    if (const Refusal refusal = AttributesOf(program, attributes); refusal != Refusal::None)
-        return refusal;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Refusal::AccessDenied : Refusal::None;
+    answer.refusal = AttributesOf(program, attributes);
+    if (answer.refusal == Refusal::None && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        answer.refusal = Refusal::AccessDenied;
+        answer.reason.kind = ReasonKind::Directory;
+    }
+    return answer;
 }
 
 }  // namespace areaflag::platform

@@ -99,16 +99,26 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
                                       nullptr));
     if (!handle.IsOpen()) {
         result.refusal = LastRefusal();
+        result.hostPath = HostPathOf(name);
+        // A directory is refused as access denied; say so, from the attributes the
+        // refused name has.
+        const DWORD attributes = ::GetFileAttributesW(SystemName(name.literalPath).c_str());
+        if (result.refusal == Refusal::AccessDenied && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            result.reason.kind = ReasonKind::Directory;
         return result;
     }
     // Devices (CON, NUL, COM1, pipes) are no data files.
     if (::GetFileType(handle.Get()) != FILE_TYPE_DISK) {
         result.refusal = Refusal::AccessDenied;
+        result.reason.kind = ReasonKind::Device;
+        result.hostPath = HostPathOf(name);
         return result;
     }
     const FileIdentity identity = IdentityOf(handle.Get());
     if (expected.known && identity != expected) {
         result.refusal = Refusal::ReplacedFile;
+        result.hostPath = HostPathOf(name);
         return result;
     }
     result.file = FileOf(std::move(handle), access);
@@ -119,6 +129,37 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
 FileOpen OpenFile(const std::string& name, Access access) {
     FileName once = MakeFileName(name);
     return OpenFile(once, access);
+}
+
+std::string HostPathOf(const File& file) {
+    if (!file.IsOpen())
+        return {};
+    std::string path(MAX_PATH * 4, '\0');
+    const DWORD length =
+        ::GetFinalPathNameByHandleA(reinterpret_cast<HANDLE>(file.native()), path.data(),
+                                    static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= path.size())
+        return {};
+    path.resize(length);
+    // The system's answer starts with "\\?\"; the name a person knows does not.
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0)
+        return "\\" + path.substr(7);
+    if (path.rfind("\\\\?\\", 0) == 0)
+        return path.substr(4);
+    return path;
+}
+
+std::string HostPathOf(const FileName& name) {
+    if (name.refusal != Refusal::None)
+        return {};
+    // The full path the system makes of the name, in the same code page as the name.
+    std::string full(MAX_PATH * 4, '\0');
+    const DWORD length = ::GetFullPathNameA(name.literalPath.c_str(),
+                                            static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return name.literalPath;
+    full.resize(length);
+    return full;
 }
 
 Refusal CreateEmptyFile(const std::string& name) {

@@ -34,6 +34,13 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
     if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                           &startup, &child)) {
         run.refusal = LastRefusal();
+        run.hostPath = program;
+        // A directory is no program: the system gives it a code of no kind of its own.
+        const DWORD attributes = ::GetFileAttributesA(program.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            run.refusal = Refusal::AccessDenied;
+            run.reason.kind = ReasonKind::Directory;
+        }
         return run;
     }
     // Both handles close on the way out; only the process is waited for.

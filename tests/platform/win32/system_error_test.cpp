@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "failure/failure.h"
-#include "failure/refusal_table.h"
+#include "failure/failure_table.h"
 
 namespace areaflag::platform {
 namespace {

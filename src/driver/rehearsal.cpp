@@ -1,0 +1,144 @@
+#include "driver/rehearsal.h"
+
+#include "areastore/area_sites.h"
+#include "driver/backup.h"
+#include "driver/backup_check.h"
+#include "driver/command.h"
+#include "driver/main_sites.h"
+#include "messages/describe.h"
+#include "platform/access_checks.h"
+
+namespace areaflag {
+
+namespace {
+
+const char BackupFailed[] = "Backup of FAREA.DAT to FAREA.001 failed!";
+
+RunStop StopWith(const Failure& failure) {
+    return RunStop{failure, std::nullopt};
+}
+
+RunStop StopWith(const CheckMessage& message) {
+    return RunStop{std::nullopt, message};
+}
+
+// Whether the program's name is that of a shell or of a program that does nothing, which
+// would take "/C" for a file name or copy nothing.
+bool IsNoDosInterpreter(const std::string& program) {
+    const std::size_t slash = program.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+    for (const char* other : {"sh", "bash", "dash", "zsh", "ksh", "mksh", "csh", "tcsh", "fish",
+                              "busybox", "true", "false"}) {
+        if (name == other)
+            return true;
+    }
+    return false;
+}
+
+// What the backup through the interpreter would meet: COMSPEC unset or not to be started
+// (failures, as RunCommand raises them), or a program that takes no COPY.
+std::optional<RunStop> InterpreterStop(const BoardFiles& files, TextEncoding encoding) {
+    const FailureSite site = MainSite(MainPosition::RunBackupCommand);
+    Text program;
+    try {
+        program = InterpreterToStart(site);
+        platform::InterpreterRun start = platform::StartAnswerOf(program);
+        if (start.refusal != Refusal::None)
+            RaiseStartRefusal(program, start, site);
+    } catch (const Failure& failure) {
+        return StopWith(failure);
+    }
+    if (!IsNoDosInterpreter(program))
+        return std::nullopt;
+    BackupFailure problem;
+    problem.cause = BackupFailure::Cause::NoDosInterpreter;
+    problem.program = program;
+    problem.dataFile = platform::HostPathOf(files.dataFile);
+    problem.backup = BackupHostPath(files);
+    return StopWith(CheckMessage{BackupFailed, BackupFailureWords(problem, encoding)});
+}
+
+// What the copy to FAREA.001 would meet, whoever makes it: the copy is made beside it and
+// renamed over it, and needs the data file's size in room.
+std::optional<RunStop> BackupTargetStop(const BoardFiles& files, std::int64_t bytes,
+                                        TextEncoding encoding) {
+    const platform::AccessAnswer answer = platform::ReplaceAnswerOf(files.backup, bytes);
+    if (answer.refusal == Refusal::None)
+        return std::nullopt;
+    BackupFailure problem;
+    problem.cause = BackupFailure::Cause::OwnCopy;
+    problem.refusal = answer.refusal;
+    problem.reason = answer.reason;
+    problem.failedName = answer.hostPath;
+    problem.dataFile = platform::HostPathOf(files.dataFile);
+    problem.backup = BackupHostPath(files);
+    return StopWith(CheckMessage{BackupFailed, BackupFailureWords(problem, encoding)});
+}
+
+// A data file that opens only for reading fails at the first record written, as access
+// denied (the run's open falls back to read-only access).
+std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstArea) {
+    const platform::AccessAnswer answer = platform::WriteAnswerOf(files.dataFile.text);
+    if (answer.refusal == Refusal::None)
+        return std::nullopt;
+    FailureDetail detail;
+    detail.action = Action::WriteArea;
+    detail.name = files.dataFile.text;
+    detail.hostPath = answer.hostPath;
+    detail.refusal = Refusal::AccessDenied;
+    detail.reason = answer.reason;
+    if (detail.reason.kind == ReasonKind::None && answer.refusal == Refusal::WriteProtected)
+        detail.reason.kind = ReasonKind::ReadOnlyFileSystem;
+    detail.area = FirstArea;
+    return StopWith(
+        Failure{FailureNumber::AccessDenied, AreaStoreSite(AreaStorePosition::WriteData), detail});
+}
+
+}  // namespace
+
+Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding encoding) {
+    Rehearsal rehearsal;
+    PreparedRun& prepared = rehearsal.prepared;
+    try {
+        PrepareRun(store, commandTail, AreaFileOpening::ReadOnly, encoding, prepared);
+    } catch (const CheckMessage& message) {
+        rehearsal.end = StopWith(message);
+        return rehearsal;
+    } catch (const Failure& failure) {
+        if (failure.detail.action == Action::OpenDataFile &&
+            failure.detail.refusal == Refusal::FileNotFound) {
+            // The run creates it empty: no area, so the range check ends the run.
+            rehearsal.missingDataFile = failure;
+            try {
+                CheckRange(prepared.config, 0, failure.detail.hostPath, encoding);
+            } catch (const CheckMessage& message) {
+                rehearsal.end = StopWith(message);
+            }
+            return rehearsal;
+        }
+        rehearsal.end = StopWith(failure);
+        return rehearsal;
+    }
+
+    const BoardFiles& files = store.files;
+    try {
+        const Text command = BackupCommand(files);
+        if (OwnCopyReasonFor(command, prepared.BasePath, files) == OwnCopyReason::None) {
+            if (std::optional<RunStop> stop = InterpreterStop(files, encoding))
+                rehearsal.stops.push_back(*stop);
+        }
+    } catch (const Failure& failure) {
+        rehearsal.stops.push_back(StopWith(failure));
+    }
+    // The copy needs room for the whole file, records past the run's reach included.
+    const platform::FileOpen data =
+        platform::OpenFile(store.files.dataFile, platform::Access::ReadOnly);
+    const std::int64_t bytes = platform::LengthOf(data.file).bytes;
+    if (std::optional<RunStop> stop = BackupTargetStop(files, bytes, encoding))
+        rehearsal.stops.push_back(*stop);
+    if (std::optional<RunStop> stop = DataFileStop(files, prepared.config.FirstArea))
+        rehearsal.stops.push_back(*stop);
+    return rehearsal;
+}
+
+}  // namespace areaflag

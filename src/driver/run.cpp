@@ -1,0 +1,123 @@
+#include "driver/run.h"
+
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "areastore/field_accessors.h"
+#include "console/run_end.h"
+#include "console/start_up.h"
+#include "driver/backup.h"
+#include "messages/describe.h"
+#include "messages/usage.h"
+#include "platform/process.h"
+#include "platform/standard_output.h"
+#include "platform/text_encoding.h"
+
+namespace areaflag {
+
+namespace {
+
+const Text ProgressText = "Processing File Area #";
+
+// The lines after the run, once the display is given back: what failed and why, or the
+// figures behind a check message, then what the reading of the area lines took otherwise
+// than they look.
+std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
+                            TextEncoding encoding) {
+    std::vector<Text> lines;
+    if (ending.failure)
+        lines.push_back("areaflag: " + Describe(*ending.failure, encoding));
+    else if (ending.message && !ending.message->explanation.empty())
+        lines.push_back("areaflag: " + ending.message->explanation);
+    for (const std::string& note : config.notes)
+        lines.push_back("areaflag: note: " + note);
+    return lines;
+}
+
+}  // namespace
+
+void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening,
+                TextEncoding encoding, PreparedRun& prepared) {
+    prepared.config = ReadRunConfig(commandTail, encoding);
+    const RunConfig& config = prepared.config;
+
+    // The count opens the data file under line 1 exactly as read; the record read with the
+    // open is not used. Every failure of the data file's name says it came from line 1.
+    store.files = MakeBoardFiles(config.BasePath,
+                                 ConfigLineWords(config.fileName, 1, config.BasePath, encoding) +
+                                     BasePathHints(config.BasePath));
+    OpenAndReadRecord(store, 1, opening);
+    prepared.AreaCount = AreaCountOf(CountAreas(store));
+    const std::string dataFile = platform::HostPathOf(store.AreaFile);
+    CloseAreaFile(store);
+
+    CheckRange(config, prepared.AreaCount, dataFile, encoding);
+
+    // From the backup on, the cleaned base path serves.
+    prepared.BasePath = CleanBasePath(config.BasePath);
+    store.files = MakeBoardFiles(prepared.BasePath);
+}
+
+void PerformRun(Console& console, AreaStore& store, const Text& commandTail, TextEncoding encoding,
+                PreparedRun& prepared) {
+    ClearScreen(console);
+    PrepareRun(store, commandTail, AreaFileOpening::FallBackAndCreate, encoding, prepared);
+    const RunConfig& config = prepared.config;
+
+    PrintText(console, "Backing up FAREA.DAT to FAREA.001");
+    EndLine(console);
+    EndLine(console);
+    EndLine(console);
+    BackUpAreaFile(console, prepared.BasePath, store, encoding);
+
+    const std::int16_t loopBound = config.LastArea;
+    for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
+        const auto areaNumber = static_cast<std::int16_t>(area);
+        PrintLineWithNumber(console, ProgressText, areaNumber);
+        OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
+        SetFlagBit4(store.AreaBuffer, config.SwitchOn);
+        WriteRecordAndClose(store, areaNumber);
+    }
+}
+
+int MainRoutine(const Text& commandTail) {
+    // A tail that asks for the usage or the version is answered before anything of a
+    // run happens: no break keys, no screen, no file.
+    if (AnswerHelpRequest(commandTail))
+        return ExitComplete;
+    const platform::BreakKeysIgnored breakKeys;
+    RunEnding ending;
+    std::vector<Text> lastWords;
+    {
+        // The normal end of every run is the end of these scopes, in reverse order of
+        // their making: the data file closed (with the store), the display given back
+        // (with the console). What the screen shows last, the handler in EndingOf has
+        // written before either of them.
+        std::optional<Console> console;
+        try {
+            console = StartUp();
+        } catch (const std::bad_alloc&) {
+            return ExitStatusFor(FailureNumber::OutOfMemory);  // no screen to report on
+        }
+        if (!console)
+            return ExitCheckMessage;
+        const TextEncoding encoding = platform::EncodingOfLocale();
+        AreaStore store;
+        PreparedRun prepared;
+        ending = EndingOf(*console,
+                          [&] { PerformRun(*console, store, commandTail, encoding, prepared); });
+        try {
+            lastWords = LastWords(ending, prepared.config, encoding);
+        } catch (const std::bad_alloc&) {
+            // No memory left for the words: the report on the screen stands alone.
+        }
+    }
+    // Below the screen's last line, once the display is given back; the break keys are
+    // restored after it.
+    for (const Text& line : lastWords)
+        platform::WriteErrorLine(line);
+    return ending.exitStatus;
+}
+
+}  // namespace areaflag

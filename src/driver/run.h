@@ -1,0 +1,40 @@
+#pragma once
+
+// A run of areaflag: the main routine, the steps before the backup that a rehearsal
+// shares, and the whole job from the cleared screen to the last area.
+
+#include <cstdint>
+
+#include "areastore/area_file.h"
+#include "console/console.h"
+#include "driver/configuration.h"
+#include "messages/shown_text.h"
+#include "text/text.h"
+
+namespace areaflag {
+
+// What the steps of a run before its backup have found; each step fills its part as it
+// completes.
+struct PreparedRun {
+    RunConfig config;            // BasePath as line 1 was read
+    std::int16_t AreaCount = 0;  // the whole records, as a run keeps their number
+    Text BasePath;               // cleaned, for the backup and the loop
+};
+
+// The steps of a run up to its backup, shared by areaflag and by a rehearsal of it: reads
+// the configuration named by the command tail; counts the records of the data file under
+// line 1 as read, opened as `opening` says; makes the three range checks; cleans the base
+// path, and puts the board's files under it in force for the store. Throws the check
+// message or raises the failure of the step that fails.
+void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening,
+                TextEncoding encoding, PreparedRun& prepared);
+
+// The whole job, from the cleared screen to the last area: returns when every area of
+// the range is done; a check message or a failure is thrown to the run's owner.
+void PerformRun(Console& console, AreaStore& store, const Text& commandTail, TextEncoding encoding,
+                PreparedRun& prepared);
+
+// The main routine of areaflag with the given command tail; returns the exit status.
+int MainRoutine(const Text& commandTail);
+
+}  // namespace areaflag

@@ -1,0 +1,232 @@
+#include "messages/describe.h"
+
+#include "failure/failure_table.h"
+
+namespace areaflag {
+
+std::string RefusalReasonWords(Refusal refusal, const RefusalReason& reason, FailureNumber number,
+                               TextEncoding encoding) {
+    switch (reason.kind) {
+        case ReasonKind::MissingDirectory:
+            return "no directory " + ShownCut(reason.place, encoding);
+        case ReasonKind::NotADirectory:
+            return ShownCut(reason.place, encoding) + " is no directory";
+        case ReasonKind::UnmappedDrive:
+            return "invalid drive: " + reason.place + " is not set to a directory";
+        case ReasonKind::ForeignLink:
+            return ShownCut(reason.place, encoding) + " is a symbolic link of user " +
+                   std::to_string(reason.number) +
+                   ", which is not followed (only the runner's and root's links are)";
+        case ReasonKind::Directory:
+            return "a directory, not a file";
+        case ReasonKind::Fifo:
+            return "a FIFO, not a file";
+        case ReasonKind::Device:
+            return "a device, not a file";
+        case ReasonKind::Socket:
+            return "a socket, not a file";
+        case ReasonKind::LineFeedEndings:
+            return "its lines end in LF alone, and each must end in CR LF (unix2dos converts "
+                   "the file)";
+        case ReasonKind::ReadOnlyFileSystem:
+            return "read-only file system";
+        case ReasonKind::NotWritable:
+            return "not writable for this user";
+        case ReasonKind::AppendOnly:
+            return "the file is append-only (chattr +a): it can grow, but not be written in place";
+        case ReasonKind::Immutable:
+            return "the file is immutable (chattr +i)";
+        case ReasonKind::OthersFileInSticky:
+            return "it belongs to user " + std::to_string(reason.number) +
+                   ", and its directory lets only a file's owner replace it (sticky)";
+        case ReasonKind::NoRoom:
+            return "no room for " + GroupedNumber(reason.number) + " bytes on its file system";
+        case ReasonKind::None:
+            break;
+    }
+    if (refusal != Refusal::None)
+        return RefusalWords(refusal);
+    return FailureNumberWords(number);
+}
+
+namespace {
+
+// Why the system refused, as closely as the failing call could tell.
+std::string ReasonWords(const Failure& failure, TextEncoding encoding) {
+    return RefusalReasonWords(failure.detail.refusal, failure.detail.reason, failure.number,
+                              encoding);
+}
+
+// How far a configuration file went when a line was missing.
+std::string LineEndWords(const Failure& failure, TextEncoding encoding) {
+    const int line = failure.detail.line;
+    if (failure.number != FailureNumber::InputPastEnd)
+        return ReasonWords(failure, encoding);
+    if (line == 1)
+        return "the file is empty";
+    const std::string ended = "the file ends after line " + std::to_string(line - 1);
+    if (failure.detail.reason.kind == ReasonKind::LineFeedEndings)
+        return ended + ": " + ReasonWords(failure, encoding);
+    return ended + " (each line must end in CR LF; a Ctrl-Z ends the file)";
+}
+
+// What was being done, and on what.
+std::string ActionWords(const Failure& failure, const std::string& where) {
+    const FailureDetail& detail = failure.detail;
+    switch (detail.action) {
+        case Action::None:
+            return {};
+        case Action::OpenConfigFile:
+            return "cannot open the configuration file " + where;
+        case Action::ReadConfigLine:
+            return "cannot read line " + std::to_string(detail.line) + " of " + where;
+        case Action::JoinBackupCommand:
+            return "cannot join the backup command";
+        case Action::FindInterpreter:
+            return "cannot start the command interpreter";
+        case Action::StartInterpreter:
+            return "cannot start the command interpreter that COMSPEC names, " + where;
+        case Action::JoinDataFilePath:
+            return "cannot join line 1 with \\MWORK\\FAREA.DAT";
+        case Action::CreateDataFile:
+            return "cannot create " + where;
+        case Action::OpenDataFile:
+            return "cannot open " + where;
+        case Action::MeasureDataFile:
+            return "cannot take the length of " + where;
+        case Action::ReadArea:
+            return "cannot read area " + std::to_string(detail.area) + " of " + where;
+        case Action::WriteArea:
+            return "cannot write area " + std::to_string(detail.area) + " of " + where;
+        case Action::UseUnopenedDataFile:
+            return "a data file operation at location " +
+                   std::to_string(FailureLocation(failure.site)) + " found no file open";
+        case Action::StoreTextField:
+            return "cannot store a text field";
+    }
+    return {};
+}
+
+// Why, after the action.
+std::string WhyWords(const Failure& failure, TextEncoding encoding) {
+    switch (failure.detail.action) {
+        case Action::ReadConfigLine:
+            return LineEndWords(failure, encoding);
+        case Action::FindInterpreter:
+            return "COMSPEC is not set";
+        default:
+            break;
+    }
+    return ReasonWords(failure, encoding);
+}
+
+// Where the name came from when the host path does not show it: the configuration
+// file's name or COMSPEC as given.
+std::string NamedWords(const Failure& failure, const std::string& where, TextEncoding encoding) {
+    const FailureDetail& detail = failure.detail;
+    if (detail.name.empty() || ShownCut(detail.name, encoding) == where)
+        return {};
+    switch (detail.action) {
+        case Action::OpenConfigFile:
+            return " (named " + Quoted(detail.name, encoding) + ")";
+        case Action::StartInterpreter:
+            return " (COMSPEC: " + Quoted(detail.name, encoding) + ")";
+        default:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string Describe(const Failure& failure, TextEncoding encoding) {
+    const FailureDetail& detail = failure.detail;
+    const std::string where =
+        ShownCut(detail.hostPath.empty() ? detail.name : detail.hostPath, encoding);
+    std::string words = ActionWords(failure, where);
+    if (words.empty())
+        words = FailureNumberWords(failure.number);
+    else
+        words += ": " + WhyWords(failure, encoding);
+    words += NamedWords(failure, where, encoding);
+    if (!detail.origin.empty())
+        words += " (" + detail.origin + ")";
+    return words;
+}
+
+std::string BackupFailureWords(const BackupFailure& failure, TextEncoding encoding) {
+    using Cause = BackupFailure::Cause;
+    std::string words = "cannot back up " + ShownCut(failure.dataFile, encoding) + " to " +
+                        ShownCut(failure.backup, encoding) + ": ";
+    const std::string program = ShownCut(failure.program, encoding);
+    switch (failure.cause) {
+        case Cause::InterpreterStatus:
+            return words + "the interpreter " + program + " ended with exit status " +
+                   std::to_string(failure.status);
+        case Cause::InterpreterSignal:
+            return words + "the interpreter " + program + " was ended by signal " +
+                   std::to_string(failure.status);
+        case Cause::InterpreterNoStatus:
+            return words + "the interpreter " + program + " left no exit status";
+        case Cause::OwnCopy:
+            return words +
+                   RefusalReasonWords(failure.refusal, failure.reason, FailureNumber::OtherRefusal,
+                                      encoding) +
+                   " (" + ShownCut(failure.failedName, encoding) + ")";
+        case Cause::NoDosInterpreter:
+            return words + "COMSPEC names " + program +
+                   ", which is no DOS-style interpreter (areaflag-cmd, cmd.exe): it would not "
+                   "run \"/C COPY\"";
+        case Cause::DataFileUnreadable:
+            return words +
+                   "FAREA.DAT cannot be read to check the copy: " + RefusalWords(failure.refusal);
+        case Cause::BackupUnreadable:
+            return words +
+                   "FAREA.001 cannot be read after the copy: " + RefusalWords(failure.refusal);
+        case Cause::SameFile:
+            return words + "FAREA.001 is FAREA.DAT itself under a second name, no copy";
+        case Cause::Lengths:
+            return words + "FAREA.001 is " + GroupedNumber(failure.backupBytes) +
+                   " bytes, FAREA.DAT " + GroupedNumber(failure.dataBytes);
+        case Cause::Bytes:
+            return words + "the files differ from byte " +
+                   GroupedNumber(static_cast<std::int64_t>(failure.differsAt)) + " on";
+    }
+    return words;
+}
+
+std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,
+                            TextEncoding encoding) {
+    return "line " + std::to_string(line) + " of " + ShownCut(configName, encoding) + ": " +
+           Quoted(text, encoding);
+}
+
+std::string BasePathHints(const std::string& basePath) {
+    std::string hints;
+    if (basePath.rfind("\xEF\xBB\xBF", 0) == 0)
+        hints += ", which begins with a UTF-8 byte order mark";
+    if (!basePath.empty() && (basePath.back() == ' ' || basePath.back() == '\t')) {
+        hints += hints.empty() ? ", which" : " and";
+        hints += basePath.back() == ' ' ? " ends in a blank" : " ends in a tab";
+    }
+    return hints;
+}
+
+std::string AreasWords(std::int32_t count) {
+    if (count == 0)
+        return "no area";
+    return std::to_string(count) + (count == 1 ? " area" : " areas");
+}
+
+std::string GroupedNumber(std::int64_t number) {
+    const std::string digits = std::to_string(number < 0 ? -number : number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return number < 0 ? "-" + grouped : grouped;
+}
+
+}  // namespace areaflag

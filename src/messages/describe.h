@@ -1,0 +1,65 @@
+#pragma once
+
+// The words said after the screen's last line: what failed, on which host path and why.
+// Every text from a file, the environment or the system is shown by the one rule of
+// shown_text.h and quoted where it is a text rather than a path.
+
+#include <cstdint>
+#include <string>
+
+#include "failure/failure.h"
+#include "messages/shown_text.h"
+
+namespace areaflag {
+
+// What failed, on which host path and why, from what the failure recorded where it arose.
+std::string Describe(const Failure& failure, TextEncoding encoding);
+
+// Why the system refused, as closely as the refusing call could tell: the reason where
+// it found one, else the refusal's words, else the failure number's.
+std::string RefusalReasonWords(Refusal refusal, const RefusalReason& reason, FailureNumber number,
+                               TextEncoding encoding);
+
+// Why a backup does not count, as the copy and the check after it found it.
+struct BackupFailure {
+    enum class Cause {
+        InterpreterStatus,    // the interpreter ended with `status`, not 0
+        InterpreterSignal,    // ... or was ended by signal `status`
+        InterpreterNoStatus,  // ... or left no status to be had
+        OwnCopy,              // the program's own copy was refused (`refusal` on `failedName`)
+        DataFileUnreadable,   // the check could not read the data file (`refusal`)
+        BackupUnreadable,     // ... or the backup (`refusal`)
+        SameFile,             // the backup is the data file under a second name
+        Lengths,              // the two differ in length
+        Bytes,                // ... or from byte `differsAt` on
+        NoDosInterpreter,     // COMSPEC names a program that takes no "/C COPY a b"
+    };
+    Cause cause = Cause::InterpreterNoStatus;
+    std::string dataFile;  // host paths
+    std::string backup;
+    std::string program;  // the interpreter
+    int status = 0;
+    Refusal refusal = Refusal::None;
+    RefusalReason reason;
+    std::string failedName;
+    std::int64_t dataBytes = 0;
+    std::int64_t backupBytes = 0;
+    std::uint64_t differsAt = 0;
+};
+std::string BackupFailureWords(const BackupFailure& failure, TextEncoding encoding);
+
+// `line 1 of RUN.CFG: "C:\BBS"`: a line of the configuration file and what it holds.
+std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,
+                            TextEncoding encoding);
+
+// What makes a base path name no directory though it looks right: a UTF-8 byte order mark
+// before it, a blank or a tab after it (", which ends in a blank"); empty for none.
+std::string BasePathHints(const std::string& basePath);
+
+// "no area", "1 area", "12 areas".
+std::string AreasWords(std::int32_t count);
+
+// A number with its thousands grouped: 49152 as "49,152".
+std::string GroupedNumber(std::int64_t number);
+
+}  // namespace areaflag
