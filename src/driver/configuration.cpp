@@ -141,15 +141,21 @@ std::int16_t AreaCountOf(std::int32_t counted) {
     return static_cast<std::int16_t>(counted < MaxAreaCount ? counted : MaxAreaCount);
 }
 
-void CheckRange(const RunConfig& config, std::int16_t AreaCount, const std::string& dataFile,
-                TextEncoding encoding) {
+void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t counted,
+                const std::string& dataFile, TextEncoding encoding) {
     const std::int16_t FirstArea = config.FirstArea;
     const std::int16_t LastArea = config.LastArea;
     const auto gives = [&](int line, const Text& text, std::int16_t area) {
         return ConfigLineWords(config.fileName, line, text, encoding) + " gives area " +
                std::to_string(area);
     };
-    const std::string holds = ShownCut(dataFile, encoding) + " holds " + AreasWords(AreaCount);
+    // A file of more records than a run can number holds them all; say which it reaches.
+    const std::string holds =
+        ShownCut(dataFile, encoding) + " holds " +
+        (counted > AreaCount
+             ? GroupedNumber(counted) + " records, of which a run reaches areas 1 to " +
+                   GroupedNumber(AreaCount)
+             : AreasWords(AreaCount));
     if (FirstArea < 1) {
         EndWithMessage("Invalid configuration file - Line 3!",
                        gives(3, config.firstAreaLine, FirstArea) +

@@ -59,9 +59,10 @@ std::int16_t AreaCountOf(std::int32_t counted);
 
 // The three range checks, in their order; the first that fails throws its CheckMessage,
 // with the lines, the areas they give and the areas the data file (at `dataFile`, a host
-// path) holds in words. Afterwards 1 <= FirstArea <= LastArea <= AreaCount.
-void CheckRange(const RunConfig& config, std::int16_t AreaCount, const std::string& dataFile,
-                TextEncoding encoding);
+// path, of `counted` whole records) holds in words. Afterwards
+// 1 <= FirstArea <= LastArea <= AreaCount.
+void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t counted,
+                const std::string& dataFile, TextEncoding encoding);
 
 // Line feeds, then carriage returns, trimmed at both ends.
 Text CleanBasePath(const Text& basePath);

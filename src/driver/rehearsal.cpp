@@ -110,7 +110,7 @@ Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding en
             // The run creates it empty: no area, so the range check ends the run.
             rehearsal.missingDataFile = failure;
             try {
-                CheckRange(prepared.config, 0, failure.detail.hostPath, encoding);
+                CheckRange(prepared.config, 0, 0, failure.detail.hostPath, encoding);
             } catch (const CheckMessage& message) {
                 rehearsal.end = StopWith(message);
             }

@@ -48,11 +48,12 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
                                  ConfigLineWords(config.fileName, 1, config.BasePath, encoding) +
                                      BasePathHints(config.BasePath));
     OpenAndReadRecord(store, 1, opening);
-    prepared.AreaCount = AreaCountOf(CountAreas(store));
+    const std::int32_t counted = CountAreas(store);
+    prepared.AreaCount = AreaCountOf(counted);
     const std::string dataFile = platform::HostPathOf(store.AreaFile);
     CloseAreaFile(store);
 
-    CheckRange(config, prepared.AreaCount, dataFile, encoding);
+    CheckRange(config, prepared.AreaCount, counted, dataFile, encoding);
 
     // From the backup on, the cleaned base path serves.
     prepared.BasePath = CleanBasePath(config.BasePath);

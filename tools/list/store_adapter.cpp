@@ -1,6 +1,7 @@
 #include "store_adapter.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "areastore/area_file.h"
@@ -76,12 +77,10 @@ bool DataFile::Open(const std::string& name, std::string& problem) {
         return false;
     }
     bytes_ = length.bytes;
-    try {
-        records_ = CountAreas(handle_->store);
-    } catch (const Failure& failure) {
-        problem = ProblemWords(failure);
-        return false;
-    }
+    // The whole records, as CountAreas counts them, from the length just taken.
+    records_ = static_cast<std::int32_t>(
+        std::min<std::int64_t>(bytes_ / static_cast<std::int64_t>(AreaRecordSize),
+                               std::numeric_limits<std::int32_t>::max()));
     return true;
 }
 

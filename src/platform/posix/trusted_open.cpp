@@ -20,9 +20,11 @@ namespace {
 // As many links as the kernel follows on one path before it gives up (ELOOP).
 constexpr int MaxLinks = 40;
 
+}  // namespace
+
 // The whole path in one call, refused (ELOOP) where a link would have to be followed.
 // ENOSYS: the kernel predates openat2 (5.6), or a sandbox refuses it.
-int OpenWithoutLinks(const std::string& path, int flags, mode_t mode) {
+int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode) {
 #ifdef SYS_openat2
     open_how how{};
     how.flags = static_cast<unsigned long long>(flags);
@@ -43,6 +45,8 @@ int OpenWithoutLinks(const std::string& path, int flags, mode_t mode) {
     return -1;
 #endif
 }
+
+namespace {
 
 // Puts the components of `path` (the parts between "/") in front of `pending`, in order.
 void PutInFront(std::deque<std::string>& pending, const std::string& path) {
@@ -107,11 +111,13 @@ LinkText ReadTrustedLink(int linkFd) {
     return link;
 }
 
+}  // namespace
+
 // The careful walk: each component is opened on its own from the directory before it,
 // without following a link; a link is read, judged by its owner, and its text walked in
 // its place. `walked` is the host path of the directory reached, for naming a link that
 // is refused (in `reason`, when given).
-int OpenStepByStep(const std::string& path, int flags, mode_t mode, RefusalReason* reason) {
+int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode, RefusalReason* reason) {
     std::deque<std::string> pending;
     PutInFront(pending, path);
     std::string walked = !path.empty() && path[0] == '/' ? "" : ".";
@@ -195,22 +201,12 @@ int OpenStepByStep(const std::string& path, int flags, mode_t mode, RefusalReaso
     return -1;  // not reached: the last component always returns
 }
 
-}  // namespace
-
 int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode,
                             RefusalReason* reason) {
-    const int fd = OpenWithoutLinks(path, flags | O_CLOEXEC, mode);
+    const int fd = OpenInOneCallWithoutLinks(path, flags | O_CLOEXEC, mode);
     if (fd >= 0 || (errno != ELOOP && errno != ENOSYS))
         return fd;
-    return OpenStepByStep(path, flags | O_CLOEXEC, mode, reason);
-}
-
-int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode) {
-    return OpenWithoutLinks(path, flags, mode);
-}
-
-int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode, RefusalReason* reason) {
-    return OpenStepByStep(path, flags, mode, reason);
+    return OpenByCarefulWalk(path, flags | O_CLOEXEC, mode, reason);
 }
 
 }  // namespace areaflag::platform::posix
