@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool checkFailed = false;
     CheckMessage message;
     try {
-        config = ReadRunConfig("  " + ConfigPath());
+        config = ReadRunConfig("  " + ConfigPath(), TextEncoding::Ascii);
         returned = true;
     } catch (const Failure& raised) {
         failed = true;

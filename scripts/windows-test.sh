@@ -334,10 +334,10 @@ expect_list_output compare out $' area  bit4    text\r\n    5  0 -> 1  Area 5: M
 
 run_list directory 'C:\LISTED'
 expect_status "list directory" 2
-expect_list_output directory err $'areaflag-list: C:\\LISTED: is a directory, not a data file\r\n'
+expect_list_output directory err $'areaflag-list: C:\\LISTED: a directory, not a file\r\n'
 run_list missing 'C:\LISTED\MWORK\NONE.DAT'
 expect_status "list missing" 2
-expect_list_output missing err $'areaflag-list: C:\\LISTED\\MWORK\\NONE.DAT: file not found\r\n'
+expect_list_output missing err $'areaflag-list: C:\\LISTED\\MWORK\\NONE.DAT: no such file\r\n'
 
 # The .zip: the programs, statically linked, and the README.txt.
 rm -rf "$root_dir/build-win/packages"

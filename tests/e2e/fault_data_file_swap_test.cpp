@@ -143,3 +143,41 @@ TEST_F(FaultDataFileSwapTest, DeletedFileIsNotMadeAgain) {
 
 }  // namespace
 }  // namespace areaflag::testing
+
+namespace areaflag::testing {
+namespace {
+
+// Where the system refuses the one-call open, the loop opens each area from MWORK as it
+// held it: with that MWORK renamed, a full board put in its place and the old file cut
+// short, the run stops at the first area the old file lacks, and its words name the file
+// it read, where it stands now, not the untouched new one under the old name.
+TEST_F(FaultDataFileSwapTest, WordsNameTheFileThatWasReadWhereItStandsNow) {
+    const std::string before = RandomRecords(AreaTotal, 92);
+    WriteData(before);
+    SessionOptions options = Options(ConfigText({"C:\\BBS", "on", "1", std::to_string(AreaTotal)}));
+    options.argv.insert(options.argv.begin(), AREAFLAG_NO_OPENAT2);
+    options.columns = 250;
+    TerminalSession session(std::move(options));
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= ChangeAt; }))
+        << session.ScreenText();
+    ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
+    const std::string moved = board_ + "/OLD";
+    ASSERT_EQ(::rename(mwork_.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::mkdir(mwork_.c_str(), 0755), 0);
+    WriteData(before);
+    ASSERT_EQ(::truncate((moved + "/FAREA.DAT").c_str(), OtherBoardAreas * RecordBytes), 0);
+    session.SendInput("\x11");
+    const ExitResult exit = session.Wait();
+    EXPECT_EQ(exit.status, 62);
+    RunOutcome screen;
+    screen.rows = session.Rows();
+    const std::string words = LastWordsOf(screen);
+    EXPECT_EQ(words.rfind("areaflag: cannot read area ", 0), 0u) << words;
+    EXPECT_NE(words.find(" of " + moved + "/FAREA.DAT: the file ends before it"), std::string::npos)
+        << words;
+    EXPECT_EQ(Data(), before);  // the new file under the old name is untouched
+}
+
+}  // namespace
+}  // namespace areaflag::testing
