@@ -219,7 +219,10 @@ hold_file() {
 if hold_file 'C:\HELD1\MWORK\FAREA.001'; then
     run_areaflag failed-copy 'C:\HELD1\RUN.CFG'
     expect_status failed-copy 1
-    if tail -n 1 "$work/failed-copy.err" | grep -qa '^Backup of FAREA.DAT to FAREA.001 failed!'$'\r''$'; then
+    # The message, then the words that say why the backup does not count.
+    if tail -n 2 "$work/failed-copy.err" | head -n 1 |
+        grep -qa '^Backup of FAREA.DAT to FAREA.001 failed!'$'\r''$' &&
+        tail -n 1 "$work/failed-copy.err" | grep -qa '^areaflag: cannot back up .*: the interpreter .* ended with exit status 1'$'\r''$'; then
         pass "failed-copy: message"
     else fail "failed-copy: no message"; cat -A "$work/failed-copy.err"; fi
     expect_same failed-copy "data file unchanged" "$data" "$work/held1.dat"

@@ -93,8 +93,7 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
 }
 
 std::string BackupHostPath(const BoardFiles& files) {
-    const platform::FileOpen backup = platform::OpenFile(files.backup, Access::ReadOnly);
-    return backup.refusal == Refusal::None ? platform::HostPathOf(backup.file) : backup.hostPath;
+    return platform::HostPathForName(files.backup);
 }
 
 }  // namespace areaflag

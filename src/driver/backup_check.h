@@ -22,8 +22,7 @@ struct BackupCheck {
 // file cannot be read.
 BackupCheck CompareBackupWithDataFile(BoardFiles& files);
 
-// Where the backup stands on the host, for the words: the file found under its name, or
-// the directory as found and the name as the command writes it.
+// Where the backup stands on the host, or would stand once made, for the words.
 std::string BackupHostPath(const BoardFiles& files);
 
 }  // namespace areaflag

@@ -1,6 +1,8 @@
 #include "driver/rehearsal.h"
 
 #include "areastore/area_sites.h"
+#include "areastore/field_accessors.h"
+#include "console/run_end.h"
 #include "driver/backup.h"
 #include "driver/backup_check.h"
 #include "driver/command.h"
@@ -138,7 +140,61 @@ Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding en
         rehearsal.stops.push_back(*stop);
     if (std::optional<RunStop> stop = DataFileStop(files, prepared.config.FirstArea))
         rehearsal.stops.push_back(*stop);
+    if (!rehearsal.stops.empty())
+        return rehearsal;
+
+    // What the loop would change, read as the loop reads it.
+    rehearsal.dataFile = platform::HostPathOf(store.files.dataFile);
+    rehearsal.backup = BackupHostPath(files);
+    try {
+        OpenAreaFile(store, AreaFileOpening::ReadOnly);
+        for (std::int32_t area = prepared.config.FirstArea; area <= prepared.config.LastArea;
+             ++area) {
+            ReadRecord(store, static_cast<std::int16_t>(area));
+            if (GetFlagBit4(store.AreaBuffer) != prepared.config.SwitchOn)
+                ++rehearsal.changing;
+        }
+    } catch (const Failure& failure) {
+        rehearsal.end = StopWith(failure);
+    }
+    CloseAreaFile(store);
     return rehearsal;
+}
+
+std::vector<std::string> RehearsalLines(const Rehearsal& rehearsal, const std::string& program,
+                                        TextEncoding encoding) {
+    std::vector<std::string> lines;
+    const auto stopLine = [&](const RunStop& stop) {
+        if (stop.failure) {
+            return program + ": " + Describe(*stop.failure, encoding) +
+                   " (areaflag would end with \"" + FailureReportText(*stop.failure) + "\")";
+        }
+        return program + ": " + stop.message->explanation + " (areaflag would end with \"" +
+               stop.message->text + "\")";
+    };
+    if (rehearsal.missingDataFile) {
+        // The rehearsal creates nothing; the run would create the file empty.
+        std::string line = program + ": " + Describe(*rehearsal.missingDataFile, encoding) +
+                           "; areaflag would create it empty";
+        if (rehearsal.end && rehearsal.end->message)
+            line += " and end with \"" + rehearsal.end->message->text + "\"";
+        lines.push_back(line);
+        return lines;
+    }
+    if (rehearsal.end && rehearsal.end->message) {
+        // areaflag's own lines, as it would show them.
+        lines.push_back(rehearsal.end->message->text);
+        if (!rehearsal.end->message->explanation.empty())
+            lines.push_back("areaflag: " + rehearsal.end->message->explanation);
+    } else if (rehearsal.end) {
+        lines.push_back(stopLine(*rehearsal.end));
+        return lines;
+    }
+    for (const RunStop& stop : rehearsal.stops)
+        lines.push_back(stopLine(stop));
+    for (const std::string& note : rehearsal.prepared.config.notes)
+        lines.push_back("areaflag: note: " + note);
+    return lines;
 }
 
 }  // namespace areaflag

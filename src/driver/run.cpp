@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "console/run_end.h"
 #include "console/start_up.h"
 #include "driver/backup.h"
+#include "driver/rehearsal.h"
 #include "messages/describe.h"
 #include "messages/usage.h"
 #include "platform/process.h"
@@ -33,6 +36,42 @@ std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
     for (const std::string& note : config.notes)
         lines.push_back("areaflag: note: " + note);
     return lines;
+}
+
+// "-n FILE" and "--dry-run FILE" ask for a rehearsal of the run on FILE (the words alone:
+// no file named); `configName` gets the rest. Anything else names the configuration file,
+// so that "./--dry-run" reaches a file of that name.
+bool AsksForDryRun(const Text& commandTail, Text& configName) {
+    const Text tail = TrimLeadingSpaces(commandTail);
+    for (const char* word : {"-n", "--dry-run"}) {
+        if (tail == word || tail.rfind(std::string(word) + " ", 0) == 0) {
+            configName = tail.substr(std::min(tail.size(), std::strlen(word) + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rehearsal's lines on standard error, then what the run would change; the exit
+// status says whether it would complete.
+int DryRun(const Text& configName) {
+    const TextEncoding encoding = platform::EncodingOfLocale();
+    AreaStore store;
+    const Rehearsal rehearsal = RehearseRun(store, configName, encoding);
+    for (const std::string& line : RehearsalLines(rehearsal, "areaflag", encoding))
+        platform::WriteErrorLine(line);
+    if (!rehearsal.Completes())
+        return ExitCheckMessage;
+    const RunConfig& config = rehearsal.prepared.config;
+    const std::int32_t areas = config.LastArea - config.FirstArea + 1;
+    platform::WriteErrorLine(
+        "areaflag: dry run: areas " + std::to_string(config.FirstArea) + " to " +
+        std::to_string(config.LastArea) + " of " + ShownCut(rehearsal.dataFile, encoding) +
+        ": bit 4 would be " + (config.SwitchOn != 0 ? "set" : "cleared") + " in " +
+        AreasWords(rehearsal.changing) + ", " + std::to_string(areas - rehearsal.changing) +
+        (config.SwitchOn != 0 ? " set already" : " clear already") + "; backup to " +
+        ShownCut(rehearsal.backup, encoding) + "; nothing written");
+    return ExitComplete;
 }
 
 }  // namespace
@@ -87,6 +126,13 @@ int MainRoutine(const Text& commandTail) {
     // run happens: no break keys, no screen, no file.
     if (AnswerHelpRequest(commandTail))
         return ExitComplete;
+    if (Text configName; AsksForDryRun(commandTail, configName)) {
+        try {
+            return DryRun(configName);
+        } catch (const std::bad_alloc&) {
+            return ExitStatusFor(FailureNumber::OutOfMemory);
+        }
+    }
     const platform::BreakKeysIgnored breakKeys;
     RunEnding ending;
     std::vector<Text> lastWords;

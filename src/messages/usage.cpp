@@ -9,6 +9,7 @@ namespace areaflag {
 std::vector<Text> UsageLines() {
     return {
         "Usage: areaflag CONFIG-FILE",
+        "       areaflag -n | --dry-run CONFIG-FILE",
         "       areaflag --help | --version",
         "",
         "Sets or clears flag bit 4 in a range of the file area records of",
@@ -19,6 +20,8 @@ std::vector<Text> UsageLines() {
         "  ON        ON sets bit 4, OFF clears it",
         "  5         the first area number",
         "  7         the last area number",
+        "",
+        "-n, --dry-run  tells what a run would do or meet, and writes nothing",
         "",
         "Environment:",
         "  COMSPEC                  the command interpreter that makes the backup (COPY)",

@@ -119,6 +119,11 @@ std::string HostPathOf(const FileName& name);
 // system cannot tell.
 std::string HostPathOf(const File& file);
 
+// Where a file under the name stands, or would stand once made (on POSIX a new file gets
+// its last component in upper case), as an absolute host path; empty when the name stands
+// for no host path.
+std::string HostPathForName(const std::string& name);
+
 // Creates a missing file empty (0 bytes, ordinary permissions) and closes it again.
 Refusal CreateEmptyFile(const std::string& name);
 

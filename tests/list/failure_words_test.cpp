@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "e2e/fault_support.h"
 #include "e2e/other_user.h"
 #include "list/list_fixture.h"
 
@@ -95,8 +96,8 @@ TEST_F(FailureWordsTest, AreaflagSaysWhatFailedOnWhatAndWhy) {
         {"the interpreter fails the copy",
          ConfigText({"C:\\BBS", "on", "5", "7"}),
          Interpreter("failing", "exit 3"),
-         {"areaflag: cannot back up " + dataFile_ + " to " + mwork_ + "/farea.001" +
-          ": the interpreter " + dir_.File("failing") + " ended with exit status 3"},
+         {"areaflag: cannot back up " + dataFile_ + " to " + backupFile_ + ": the interpreter " +
+          dir_.File("failing") + " ended with exit status 3"},
          1},
         {"the interpreter copies a part",
          ConfigText({"C:\\BBS", "on", "5", "7"}),
@@ -247,13 +248,13 @@ TEST_F(FailureWordsTest, RehearsalTellsWhatTheRunWouldMeet) {
          1},
         {"COMSPEC a shell", [] {}, "/bin/sh",
          "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
-             "/farea.001: COMSPEC names /bin/sh, which is no DOS-style interpreter "
+             "/FAREA.001: COMSPEC names /bin/sh, which is no DOS-style interpreter "
              "(areaflag-cmd, cmd.exe): it would not run \"/C COPY\"" +
              backupFailed,
          1},
         {"COMSPEC a program that does nothing", [] {}, "/bin/true",
          "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
-             "/farea.001: COMSPEC names /bin/true, which is no DOS-style interpreter "
+             "/FAREA.001: COMSPEC names /bin/true, which is no DOS-style interpreter "
              "(areaflag-cmd, cmd.exe): it would not run \"/C COPY\"" +
              backupFailed,
          1},
@@ -303,6 +304,23 @@ TEST_F(FailureWordsTest, RehearsalTellsOfAttributesAndRoom) {
     EXPECT_EQ(rehearsal.exit.status, 1);
     EXPECT_EQ(rehearsal.err, "areaflag-list: cannot back up " + dataFile_ + " to " + backupFile_ +
                                  ": the file is immutable (chattr +i) (" + backupFile_ +
+                                 ") (areaflag would end with \"Backup of FAREA.DAT to "
+                                 "FAREA.001 failed!\")\n");
+    EXPECT_EQ(real.exit.status, 1) << real.err;
+    EXPECT_EQ(Data(), before);
+    std::filesystem::remove(backupFile_);
+
+    // A MWORK of 64 KiB holding a data file of 48 KiB has no room for its copy.
+    const MountedTmpfs small(mwork_, "64k");
+    if (!small.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    WriteData(before);
+    rehearsal = Tool({"--config", "C:\\RUN.CFG"});
+    real = Areaflag(ConfigText({"C:\\BBS", "on", "5", "7"}));
+    EXPECT_EQ(rehearsal.exit.status, 1);
+    EXPECT_EQ(rehearsal.err, "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
+                                 "/FAREA.001: no room for 49,152 bytes on its file system (" +
+                                 mwork_ +
                                  ") (areaflag would end with \"Backup of FAREA.DAT to "
                                  "FAREA.001 failed!\")\n");
     EXPECT_EQ(real.exit.status, 1) << real.err;

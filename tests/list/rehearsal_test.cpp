@@ -218,7 +218,7 @@ TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
     EXPECT_EQ(session.StandardOutput(), "");
     const std::string err = session.ErrorOutput();
     EXPECT_EQ(err, "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
-                       "/farea.001: not writable for this user (" + mwork_ +
+                       "/FAREA.001: not writable for this user (" + mwork_ +
                        ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
                        "areaflag-list: cannot write area 1 of " +
                        dataFile_ +
@@ -297,7 +297,7 @@ TEST_F(RehearsalTest, TellsThatAReadOnlyMountWouldStopTheBackupAndTheFirstWrite)
     EXPECT_EQ(rehearsal.out, "");
     EXPECT_EQ(rehearsal.err,
               "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
-                  "/farea.001: read-only file system (" + mwork_ +
+                  "/FAREA.001: read-only file system (" + mwork_ +
                   ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
                   "areaflag-list: cannot write area 5 of " +
                   dataFile_ +

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "console/run_end.h"
 #include "data_file_checks.h"
 #include "driver/rehearsal.h"
 #include "messages.h"
@@ -26,19 +25,6 @@ std::string BitChange(int now, int after) {
 void WriteErrorLine(const std::string& line) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-std::string WouldEndWith(const std::string& what) {
-    return " (areaflag would end with \"" + what + "\")";
-}
-
-// A way the run would end before its loop, as a line of areaflag-list's.
-std::string StopLine(const RunStop& stop, TextEncoding encoding) {
-    if (stop.failure) {
-        return "areaflag-list: " + Describe(*stop.failure, encoding) +
-               WouldEndWith(FailureReportText(*stop.failure));
-    }
-    return "areaflag-list: " + stop.message->explanation + WouldEndWith(stop.message->text);
 }
 
 int ListChanges(const Arguments& args, const PreparedRun& prepared, const std::string& dataFile) {
@@ -86,39 +72,13 @@ int RehearseRun(const Arguments& args) {
     const TextEncoding encoding = platform::EncodingOfLocale();
     AreaStore store;
     const Rehearsal rehearsal = areaflag::RehearseRun(store, args.file, encoding);
-    const auto notes = [&] {
-        for (const std::string& note : rehearsal.prepared.config.notes)
-            WriteErrorLine("areaflag: note: " + note);
-    };
-    if (rehearsal.missingDataFile) {
-        // The rehearsal creates nothing; the run would create the file empty.
-        std::string line = "areaflag-list: " + Describe(*rehearsal.missingDataFile, encoding) +
-                           "; areaflag would create it empty";
-        if (rehearsal.end && rehearsal.end->message)
-            line += " and end with \"" + rehearsal.end->message->text + "\"";
+    for (const std::string& line : RehearsalLines(rehearsal, "areaflag-list", encoding))
         WriteErrorLine(line);
-        return ExitUsageOrFile;
-    }
-    if (rehearsal.end && rehearsal.end->message) {
-        // areaflag's own lines, as it would show them, and its exit status.
-        WriteErrorLine(rehearsal.end->message->text);
-        if (!rehearsal.end->message->explanation.empty())
-            WriteErrorLine("areaflag: " + rehearsal.end->message->explanation);
-        notes();
-        return ExitOtherBytes;
-    }
-    if (rehearsal.end) {
-        WriteErrorLine(StopLine(*rehearsal.end, encoding));
-        return ExitUsageOrFile;
-    }
-    notes();
-    // What would stop the run for want of rights or tools, one line each, instead of the
-    // areas a run that cannot happen would change.
-    for (const RunStop& stop : rehearsal.stops)
-        WriteErrorLine(StopLine(stop, encoding));
-    if (!rehearsal.stops.empty())
-        return ExitOtherBytes;
-    return ListChanges(args, rehearsal.prepared, store.files.dataFile.text);
+    if (rehearsal.Completes())
+        return ListChanges(args, rehearsal.prepared, store.files.dataFile.text);
+    // A failure the run would end with before its checks is a file that cannot be used.
+    const bool unusable = rehearsal.missingDataFile || (rehearsal.end && rehearsal.end->failure);
+    return unusable ? ExitUsageOrFile : ExitOtherBytes;
 }
 
 }  // namespace areaflag::list

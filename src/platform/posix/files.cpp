@@ -207,6 +207,13 @@ std::string HostPathOf(const File& file) {
     return path;
 }
 
+std::string HostPathForName(const std::string& name) {
+    const posix::ResolvedName resolved = posix::ResolveDosName(name);
+    if (resolved.refusal == Refusal::None || resolved.refusal == Refusal::FileNotFound)
+        return posix::AbsoluteHostPath(resolved.hostPath);
+    return HostPathOf(MakeFileName(name));
+}
+
 std::string HostPathOf(const FileName& name) {
     if (name.refusal != Refusal::None)
         return {};

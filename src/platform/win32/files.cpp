@@ -149,6 +149,10 @@ std::string HostPathOf(const File& file) {
     return path;
 }
 
+std::string HostPathForName(const std::string& name) {
+    return HostPathOf(MakeFileName(name));
+}
+
 std::string HostPathOf(const FileName& name) {
     if (name.refusal != Refusal::None)
         return {};

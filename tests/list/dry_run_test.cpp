@@ -1,0 +1,109 @@
+// areaflag -n / --dry-run: the rehearsal of areaflag-list --config in the program itself,
+// the same lines in the same order, nothing written and no interpreter started; exit 0
+// when the run would complete and 1 when it would not.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "list/list_fixture.h"
+
+namespace areaflag::testing {
+namespace {
+
+class DryRunTest : public ListToolTest {
+  protected:
+    // areaflag with `words` before the configuration's name, no terminal.
+    ToolRun DryRun(const std::string& configBytes, const std::string& words = "-n") {
+        SessionOptions options = Options(configBytes);
+        options.argv = {AREAFLAG_BIN, words, "C:\\RUN.CFG"};
+        options.environment["COMSPEC"] = interpreter_;
+        return WithoutTerminal(options);
+    }
+
+    void SetUp() override {
+        ListToolTest::SetUp();
+        // An interpreter that would leave a mark if anything started it.
+        interpreter_ = dir_.File("marking-cmd");
+        WriteFile(interpreter_,
+                  "#!/bin/sh\ntouch '" + dir_.File("STARTED") + "'\nexec '" +
+                      std::string(AREAFLAG_CMD_BIN) + "' \"$@\"\n",
+                  true);
+    }
+
+    std::string interpreter_;
+};
+
+TEST_F(DryRunTest, SaysWhatARunWouldDoAndWritesNothing) {
+    const std::string before = WithBit4(WithBit4(RandomRecords(12), 5, 7, false), 6, 6, true);
+    WriteData(before);
+    for (const char* words : {"-n", "--dry-run"}) {
+        SCOPED_TRACE(words);
+        const ToolRun run = DryRun(ConfigText({"C:\\BBS", "on", "5", "7"}), words);
+        EXPECT_EQ(run.exit.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "areaflag: dry run: areas 5 to 7 of " + dataFile_ +
+                               ": bit 4 would be set in 2 areas, 1 set already; backup to " +
+                               backupFile_ + "; nothing written\n");
+        EXPECT_EQ(Data(), before);
+        EXPECT_FALSE(Backup().has_value());
+        EXPECT_NE(::access(dir_.File("STARTED").c_str(), F_OK), 0) << "the interpreter ran";
+    }
+    // A file of that name is still reachable.
+    WriteFile(dir_.File("--dry-run"), ConfigText({"C:\\BBS", "off", "6", "6"}));
+    SessionOptions options = Options(ConfigText({"C:\\BBS", "off", "6", "6"}));
+    options.argv = {AREAFLAG_BIN, "./--dry-run"};
+    options.workingDirectory = dir_.path();
+    EXPECT_EQ(WithoutTerminal(options).exit.status, 0);
+    EXPECT_EQ(Data(), WithBit4(before, 6, 6, false));
+}
+
+// Whatever the rehearsal finds, the program says it with the same lines as areaflag-list,
+// its own lines begun with its own name, and the run itself ends as they say.
+TEST_F(DryRunTest, SaysWhatTheRehearsalSays) {
+    WriteData(RandomRecords(12));
+    struct Case {
+        const char* what;
+        std::string config;
+        std::function<void()> prepare = [] {};
+        int runStatus;
+    };
+    const Case cases[] = {
+        {"line 2", ConfigText({"C:\\BBS", "maybe", "5", "7"}), [] {}, 1},
+        {"beyond the end", ConfigText({"C:\\BBS", "on", "5", "13"}), [] {}, 1},
+        {"three lines", ConfigText({"C:\\BBS", "on", "5"}), [] {}, 62},
+        {"no MWORK", ConfigText({"C:\\NOBOARD", "on", "5", "7"}), [] {}, 76},
+        {"FAREA.001 a directory", ConfigText({"C:\\BBS", "on", "5", "7"}),
+         [&] { ::mkdir(backupFile_.c_str(), 0755); }, 1},
+        {"numbers read short", ConfigText({"C:\\BBS", "on", "5 to", "7"}), [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::rmdir(backupFile_.c_str());
+        ::unlink(backupFile_.c_str());
+        c.prepare();
+        const ToolRun dry = DryRun(c.config);
+        SessionOptions listed = ToolOptions({"--config", "C:\\RUN.CFG"});
+        listed.environment["COMSPEC"] = interpreter_;
+        const ToolRun rehearsal = WithoutTerminal(listed);
+        EXPECT_EQ(dry.exit.status, c.runStatus == 0 ? 0 : 1) << dry.err;
+        // The same lines, but for the program's name and the summary of a run that would
+        // complete, which areaflag-list gives as its table.
+        std::string expected;
+        for (std::string line : Lines(rehearsal.err)) {
+            if (line.rfind("areaflag-list: ", 0) == 0)
+                line = "areaflag: " + line.substr(15);
+            expected += line + "\n";
+        }
+        std::string said = dry.err;
+        if (c.runStatus == 0)
+            said = said.substr(0, said.rfind("areaflag: dry run: "));
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(WithoutTerminal(Options(c.config)).exit.status, c.runStatus);
+    }
+    ::rmdir(backupFile_.c_str());
+}
+
+}  // namespace
+}  // namespace areaflag::testing
