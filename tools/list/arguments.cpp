@@ -53,6 +53,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
             optionsEnded = true;
         } else if (word == "--csv") {
             args.csv = true;
+        } else if (word == "--raw") {
+            args.raw = true;
         } else if (word == "--config") {
             config = true;
         } else if (word == "--compare") {

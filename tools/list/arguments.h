@@ -12,6 +12,7 @@ enum class Mode { List, Rehearse, Compare, Show, Help, Version };
 struct Arguments {
     Mode mode = Mode::List;
     bool csv = false;
+    bool raw = false;        // texts as their bytes' values (^X, <HH>), not as characters
     std::string file;        // List, Show: the data file; Rehearse: the configuration file
     std::string newFile;     // Compare: `file` is the old data file, this the new one
     std::int32_t first = 0;  // Show: the area shown

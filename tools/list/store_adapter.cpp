@@ -14,6 +14,7 @@
 #include "failure/failure_words.h"
 #include "failure/refusal_table.h"
 #include "file_kind.h"
+#include "platform/data_extents.h"
 #include "platform/files.h"
 
 namespace areaflag::list {
@@ -144,6 +145,10 @@ bool DataFile::ReadBytes(std::uint64_t offset, std::size_t most, std::string& by
     }
     bytes.resize(read.bytes);
     return true;
+}
+
+std::uint64_t DataFile::NextDataAt(std::uint64_t offset) const {
+    return platform::NextDataAt(handle_->store.AreaFile, offset);
 }
 
 RunPlan PlanRun(const std::string& configName) {
