@@ -75,8 +75,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 #ifdef _WIN32
-    const areaflag::cmd::CopyRequest request =
-        areaflag::cmd::ParseCommandLine(tail.substr(std::min(flagEnd + 1, tail.size())));
+    // As cmd.exe takes a command after /C: one that begins with a quote loses that quote
+    // and the line's last one (/C "COPY a b" is COPY a b).
+    std::string commandLine = tail.substr(std::min(flagEnd + 1, tail.size()));
+    const std::size_t first = commandLine.find_first_not_of(" \t");
+    const std::size_t last = commandLine.rfind('"');
+    if (first != std::string::npos && commandLine[first] == '"' && last > first) {
+        commandLine.erase(last, 1);
+        commandLine.erase(first, 1);
+    }
+    const areaflag::cmd::CopyRequest request = areaflag::cmd::ParseCommandLine(commandLine);
 #else
     // The command line normally arrives as one argument, as it stands, and is split as
     // cmd.exe splits it. Words given separately (a shell's `COPY "$src" "$dst"`) are taken

@@ -55,8 +55,13 @@ int AfterOutput(int status) {
 int Run(int argc, char** argv) {
     using namespace areaflag::list;
     try {
+#ifdef _WIN32
+        constexpr bool UnquotedNames = true;
+#else
+        constexpr bool UnquotedNames = false;
+#endif
         const ParsedArguments parsed =
-            ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+            ParseArguments(std::vector<std::string>(argv + 1, argv + argc), UnquotedNames);
         if (!parsed.error.empty())
             return UsageError(parsed.error);
         const Arguments& args = parsed.arguments;

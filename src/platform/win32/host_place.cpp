@@ -18,7 +18,8 @@ HostPlace PlaceOfName(const std::string& name) {
     if (IsBadFileName(name))
         return place;
     char full[MAX_PATH * 4];
-    const DWORD length = ::GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+    const DWORD length =
+        ::GetFullPathNameA(NameWithoutQuotes(name).c_str(), sizeof full, full, nullptr);
     if (length == 0 || length >= sizeof full)
         return place;
     place.hostPath.assign(full, length);
