@@ -15,14 +15,8 @@ set(CPACK_SOURCE_IGNORE_FILES "/build.*/;/\\\\.git/")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME areaflag-${PROJECT_VERSION}-windows-x86_64)
-  # README.txt carries the README's table of messages and failure numbers.
-  include(${CMAKE_CURRENT_LIST_DIR}/trouble_text.cmake)
-  areaflag_trouble_text(${PROJECT_SOURCE_DIR}/README.md AREAFLAG_TROUBLE_TEXT)
-  # configure_file gives the template's own lines CR LF, not those of a value put in.
-  string(REGEX REPLACE "\n$" "" AREAFLAG_TROUBLE_TEXT "${AREAFLAG_TROUBLE_TEXT}")
-  string(REPLACE "\n" "\r\n" AREAFLAG_TROUBLE_TEXT "${AREAFLAG_TROUBLE_TEXT}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-  # Line ends for Notepad.
+  # README.txt is written for Windows, its table of messages and failure numbers with
+  # Windows' advice. Line ends for Notepad.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-readme.txt.in
     ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt

@@ -5,8 +5,9 @@
 #            it), clang for a release build, mandoc and groff for the manual pages
 #   fuzz     test + clang and its sanitizer/fuzzer runtime
 #   windows  build + the mingw-w64 cross compiler and Wine
-#   package  build + dpkg-shlibdeps, which finds the .deb's library dependencies, and
-#            lintian, which checks the .deb
+#   package  build + dpkg-shlibdeps, which finds the .deb's library dependencies,
+#            lintian, which checks the .deb, and systemd's systemd-analyze, which rates
+#            and verifies the example service
 set -euo pipefail
 profile=${1:-test}
 packages=(cmake g++ make pkg-config)
@@ -15,7 +16,7 @@ case "$profile" in
     test) packages+=(libgtest-dev libvterm-dev clang-format git clang mandoc groff-base) ;;
     fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
-    package) packages+=(dpkg-dev lintian) ;;
+    package) packages+=(dpkg-dev lintian systemd) ;;
     *) echo "install-deps.sh: unknown profile '$profile'" >&2; exit 2 ;;
 esac
 missing=()

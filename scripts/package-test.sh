@@ -2,11 +2,12 @@
 # Builds the .deb in build-package, with the distribution's hardening flags, and checks
 # it: lintian --pedantic finds no error or warning nor a hardening hint, the files it
 # holds, its control fields, stripped programs, manual pages that format cleanly, and
-# the programs run from a scratch root that the package is unpacked into. Run as root
-# with apt-get at hand, it also installs the package on this machine with apt-get (which
+# the programs run from a scratch root that the package is unpacked into, and the example
+# service's hardening (systemd-analyze security rates it at most 2.0). Run as root with
+# apt-get at hand, it also installs the package on this machine with apt-get (which
 # resolves its dependencies), runs the installed programs through a whole run, verifies
-# the example systemd units against them, and removes the package again unless it was
-# installed before.
+# the installed example systemd units against them, and removes the package again unless
+# it was installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -45,13 +46,16 @@ cat >"$work/expected" <<'LIST'
 ./usr/share/doc/areaflag/changelog.Debian.gz
 ./usr/share/doc/areaflag/changelog.gz
 ./usr/share/doc/areaflag/copyright
+./usr/share/doc/areaflag/examples/areaflag.service
+./usr/share/doc/areaflag/examples/areaflag.timer
+./usr/share/doc/areaflag/examples/run.cfg
 ./usr/share/lintian/overrides/areaflag
 ./usr/share/man/man1/areaflag-cmd.1.gz
 ./usr/share/man/man1/areaflag-list.1.gz
 ./usr/share/man/man1/areaflag.1.gz
 LIST
 if diff -u "$work/expected" "$work/files"; then
-    pass "the three programs, their manual pages, copyright and changelogs, nothing else"
+    pass "the three programs, their manual pages, copyright, changelogs and examples, nothing else"
 else
     fail "the package's files differ from the list above"
 fi
@@ -131,6 +135,28 @@ session() {
     pass "areaflag-list --version from the scratch root" || fail "areaflag-list --version"
 session "$root/usr/bin" scratch-root
 
+# --- the examples -----------------------------------------------------------------------
+examples=$root/usr/share/doc/areaflag/examples
+for example in run.cfg areaflag.service areaflag.timer; do
+    if cmp -s "examples/$example" "$examples/$example"; then
+        pass "examples/$example installed as it is"
+    else fail "examples/$example differs from the package's $examples/$example"; fi
+done
+if command -v systemd-analyze >/dev/null; then
+    # "→ Overall exposure level for areaflag.service: 0.4 SAFE"; the threshold is in tenths.
+    status=0
+    systemd-analyze security --offline=true --threshold=20 "$examples/areaflag.service" \
+        >"$work/security" 2>&1 || status=$?
+    exposure=$(sed -nE 's/.*Overall exposure level for [^:]*: ([0-9.]+).*/\1/p' "$work/security")
+    if [ "$status" -eq 0 ] && [ -n "$exposure" ] &&
+        awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }'; then
+        pass "systemd-analyze security: the example service's exposure is $exposure (at most 2.0)"
+    else
+        sed 's/^/      /' "$work/security"
+        fail "systemd-analyze security: exposure '${exposure:-none}', status $status (above)"
+    fi
+else fail "no systemd-analyze to rate the example service (scripts/install-deps.sh package)"; fi
+
 # --- installed on this machine --------------------------------------------------------
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     installed_before=no
@@ -143,13 +169,14 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
             fail "dpkg -L areaflag does not list: $missing"
         fi
         session /usr/bin installed
-        # The example units name the package's paths and its manual page.
+        # The installed example units name the package's paths and its manual page.
+        installed=/usr/share/doc/areaflag/examples
         if command -v systemd-analyze >/dev/null; then
-            if problems=$(systemd-analyze verify examples/areaflag.service examples/areaflag.timer 2>&1) &&
-                [ -z "$problems" ]; then
-                pass "systemd-analyze verify: examples/areaflag.service and .timer"
+            if problems=$(systemd-analyze verify "$installed/areaflag.service" \
+                "$installed/areaflag.timer" 2>&1) && [ -z "$problems" ]; then
+                pass "systemd-analyze verify: $installed/areaflag.service and .timer"
             else fail "systemd-analyze verify: $problems"; fi
-        else echo "skip: no systemd-analyze to verify the example units"; fi
+        else fail "no systemd-analyze to verify the example units"; fi
         if command -v man >/dev/null; then
             man -w areaflag-list >/dev/null 2>&1 && pass "man finds areaflag-list(1)" ||
                 fail "man does not find areaflag-list(1)"

@@ -4,7 +4,8 @@
 #   1. the test binary, in a pseudo-terminal so that it has a console;
 #   2. whole runs of areaflag.exe with Wine's cmd.exe as COMSPEC, checked byte by byte
 #      (data file, backup, the plain lines on standard error) and by exit status;
-#   3. to 5. areaflag-list.exe and the .zip, areaflag.exe in everyday use, areaflag-cmd.exe.
+#   3. to 5. areaflag-list.exe and the .zip, areaflag.exe in everyday use, areaflag-cmd.exe;
+#   6. names in double quotes, on the command line, in line 1 and in COMSPEC.
 # Run as root, Wine runs as user nobody: root is not held to read-only files, and a small
 # tmpfs can be mounted for a full disk. Needs no display.
 set -euo pipefail
@@ -307,7 +308,7 @@ expect_status "list rows" 0
 expect_list_output rows out $' area  bit4  flags  text\r\n    5     0  ----   Area 5: Music\r\n    6     1  0---   Area 6: Documents\r\n    7     0  ----   Area 7: Source code\r\n'
 run_list csv --csv 'c:\listed\mwork\farea.dat' 9 10
 expect_status "list csv" 0
-expect_list_output csv out $'area,bit4,flags,text\r\n9,1,----,Area 9: Networking\r\n10,0,0---,Area 10: Archivers\r\n'
+expect_list_output csv out $'area,bit4,flags,text\r\n9,1,\'----,Area 9: Networking\r\n10,0,0---,Area 10: Archivers\r\n'
 
 printf 'C:\\LISTED\r\nON\r\n5\r\n7\r\n' >"$drive_c/LISTED/RUN.CFG"
 printf 'C:\\LISTED\r\nON\r\n5\r\n13\r\n' >"$drive_c/LISTED/RUN13.CFG"
@@ -369,6 +370,19 @@ if [ -n "$zip" ]; then
     else fail "zip: README.txt lacks the table of messages and failure numbers"; fi
     grep -q $'\r$' "$work"/list-unzipped/*/README.txt && pass "zip: README.txt has CR LF line ends" ||
         fail "zip: README.txt without CR LF"
+    # Written for Windows: every failure number of the README's table has its entry, and
+    # nothing of Linux is left (its paths, commands, the drive variables, manual pages).
+    readme_txt=$(ls "$work"/list-unzipped/*/README.txt | head -n 1)
+    missing_numbers=""
+    for number in $(sed -nE 's/^\| `Error ([0-9]+).*/\1/p' "$root_dir/README.md"); do
+        grep -qaE "^Error $number( |"$'\r'"\$)" "$readme_txt" || missing_numbers+=" $number"
+    done
+    [ -z "$missing_numbers" ] && pass "zip: README.txt explains every failure number" ||
+        fail "zip: README.txt lacks the failure numbers$missing_numbers"
+    linux_words=$(grep -naE '/srv/|/usr/|/var/|/etc/|stat -c|unix2dos|ulimit|AREAFLAG_DRIVE|cat -A|chmod|chown|sudo|crontab|systemd|journalctl|\(1\)|\$ ' \
+        "$readme_txt" || true)
+    [ -z "$linux_words" ] && pass "zip: README.txt names no Linux path or command" ||
+        fail "zip: README.txt has Linux words: $linux_words"
 else
     fail "cpack made no Windows .zip"
 fi
@@ -422,10 +436,14 @@ for word in --help -h '-?' '/?' --version; do
         if tail -n 1 "$everyday_dir/help.out" | grep -qa '^There is NO WARRANTY.*'$'\r''$'; then
             pass "$case_name: the licence in CR LF lines"
         else fail "$case_name: no licence"; cat -A "$everyday_dir/help.out"; fi
+        if grep -qa '^License MIT: see LICENSE.txt in the package.'$'\r''$' "$everyday_dir/help.out"; then
+            pass "$case_name: names the .zip's LICENSE.txt"
+        else fail "$case_name: does not name LICENSE.txt"; fi
     elif [ "$word" = --help ]; then
         cp "$everyday_dir/help.out" "$everyday_dir/usage.out"
         if head -n 1 "$everyday_dir/usage.out" | grep -qa '^Usage: areaflag CONFIG-FILE'$'\r''$' &&
-            tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See README.txt.'$'\r''$'; then
+            tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See README.txt.'$'\r''$' &&
+            ! grep -qa 'AREAFLAG_DRIVE\|POSIX' "$everyday_dir/usage.out"; then
             pass "$case_name: usage in CR LF lines"
         else fail "$case_name: not the usage"; cat -A "$everyday_dir/usage.out" | head -5; fi
     elif [ -s "$everyday_dir/help.out" ]; then
@@ -598,7 +616,8 @@ else fail "cmd --version: not the version"; cat -A "$cmd_dir/version.out"; fi
 run_cmd help "$drive_c" --help
 expect_status "cmd --help" 0
 if head -n 1 "$cmd_dir/help.out" | grep -qa '^Usage: areaflag-cmd /C COPY .*'$'\r''$' &&
-    grep -qa 'on Windows' "$cmd_dir/help.out" && ! grep -qa AREAFLAG_DRIVE "$cmd_dir/help.out"; then
+    grep -qa 'on Windows' "$cmd_dir/help.out" && ! grep -qa AREAFLAG_DRIVE "$cmd_dir/help.out" &&
+    tail -n 1 "$cmd_dir/help.out" | grep -qa '^See README.txt.'$'\r''$'; then
     pass "cmd --help: the Windows usage in CR LF lines"
 else fail "cmd --help: not the Windows usage"; cat -A "$cmd_dir/help.out" | head -12; fi
 
@@ -628,6 +647,70 @@ printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r
     >"$cmd_dir/run-expected.err"
 expect_same "cmd as COMSPEC" "screen lines on stderr" "$cmd_dir/run.err" "$cmd_dir/run-expected.err"
 # --- end of 5 ---------------------------------------------------------------------------
+
+# --- 6. quoted names ---------------------------------------------------------------------
+# A " is no part of a Windows name: a name with a blank is taken with or without the
+# quotes around it, on areaflag.exe's command line, in line 1, in COMSPEC, and by
+# areaflag-list.exe.
+quoted_dir=$work/quoted
+mkdir -p "$quoted_dir"
+make_board 'My Quoted BBS' '"C:\My Quoted BBS"' ON 5 7
+data="$drive_c/My Quoted BBS/MWORK/FAREA.DAT"
+cp "$data" "$quoted_dir/original.dat"
+cp "$data" "$quoted_dir/expected.dat"
+for area in 5 6 7; do set_bit4 "$quoted_dir/expected.dat" "$area" ON; done
+# run.bat's %1 keeps the quotes that the name gets on its way: areaflag "C:\My ...\RUN.CFG".
+run_areaflag quoted-name 'C:\My Quoted BBS\RUN.CFG'
+expect_status "quoted name and line 1" 0
+expect_same "quoted name and line 1" "data file has bit 4 set in areas 5 to 7" "$data" \
+    "$quoted_dir/expected.dat"
+backup=$(backup_of "$drive_c/My Quoted BBS/MWORK")
+if [ -n "$backup" ]; then
+    expect_same "quoted name and line 1" "backup is the original" "$backup" "$quoted_dir/original.dat"
+else fail "quoted name and line 1: no backup FAREA.001"; fi
+# The same name unquoted, as typed at the prompt: the command line holds it as it is.
+cp "$quoted_dir/original.dat" "$data"
+(cd "$drive_c" && wine_run wine 'C:\areaflag.exe' 'C:\My' 'Quoted' 'BBS\RUN.CFG' \
+    </dev/null >"$work/unquoted-name.out" 2>"$work/unquoted-name.err") && status=0 || status=$?
+expect_status "unquoted-name" 0
+expect_same "unquoted name" "data file has bit 4 set in areas 5 to 7" "$data" "$quoted_dir/expected.dat"
+# COMSPEC in quotes.
+printf '@SETLOCAL\r\n@SET COMSPEC="C:\\areaflag-cmd.exe"\r\n@C:\\areaflag.exe %%1\r\n@ENDLOCAL\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+    >"$drive_c/quotedcomspec.bat"
+make_board QCOMSPEC 'C:\QCOMSPEC' ON 5 7
+data=$drive_c/QCOMSPEC/MWORK/FAREA.DAT
+cp "$data" "$quoted_dir/comspec-expected.dat"
+for area in 5 6 7; do set_bit4 "$quoted_dir/comspec-expected.dat" "$area" ON; done
+(cd "$drive_c" && wine_run wine cmd /c 'C:\quotedcomspec.bat' 'C:\QCOMSPEC\RUN.CFG' \
+    </dev/null >"$work/quoted-comspec.out" 2>"$work/quoted-comspec.err") && status=0 || status=$?
+expect_status "quoted-comspec" 0
+expect_same "quoted COMSPEC" "data file has bit 4 set in areas 5 to 7" "$data" \
+    "$quoted_dir/comspec-expected.dat"
+cmp -s "$work/quoted-comspec.out" <(printf '        1 file(s) copied\r\n') &&
+    pass "quoted COMSPEC: areaflag-cmd made the backup" ||
+    { fail "quoted COMSPEC: standard output is not areaflag-cmd's line"; cat -A "$work/quoted-comspec.out"; }
+# areaflag-list.exe: the name quoted (the C runtime takes the quotes out) or not (its words
+# are joined again), for a listing and a rehearsal.
+rows=$' area  bit4  flags  text\r\n'
+run_list quoted-rows 'C:\My Quoted BBS\MWORK\FAREA.DAT' 5 5
+expect_status "list quoted-rows" 0
+run_list unquoted-rows 'C:\My' 'Quoted' 'BBS\MWORK\FAREA.DAT' 5 5
+expect_status "list unquoted-rows" 0
+expect_same "list unquoted-rows" "the same rows as quoted" "$work/list-unquoted-rows.out" \
+    "$work/list-quoted-rows.out"
+head -c ${#rows} "$work/list-quoted-rows.out" | cmp -s - <(printf '%s' "$rows") &&
+    [ "$(wc -l <"$work/list-quoted-rows.out")" -eq 2 ] &&
+    pass "list quoted-rows: one row under the header" || fail "list quoted-rows: not one row"
+run_list quoted-config --config 'C:\My Quoted BBS\RUN.CFG'
+expect_status "list quoted-config" 0
+run_list unquoted-config --config 'C:\My' 'Quoted' 'BBS\RUN.CFG'
+expect_status "list unquoted-config" 0
+expect_same "list unquoted-config" "the same rehearsal as quoted" "$work/list-unquoted-config.out" \
+    "$work/list-quoted-config.out"
+grep -qa '^0 of 3 areas would change: ON sets bit 4 in areas 5 to 7 of 12.'$'\r''$' \
+    "$work/list-quoted-config.out" && pass "list quoted-config: the quoted line 1's board" ||
+    { fail "list quoted-config: not the board's rehearsal"; cat -A "$work/list-quoted-config.out"; }
+# --- end of 6 ---------------------------------------------------------------------------
 
 echo "windows-test: $failures failure(s), $((SECONDS - started)) s"
 [ "$failures" -eq 0 ]

@@ -7,7 +7,7 @@
 namespace areaflag {
 
 std::vector<Text> UsageLines() {
-    return {
+    std::vector<Text> lines = {
         "Usage: areaflag CONFIG-FILE",
         "       areaflag -n | --dry-run CONFIG-FILE",
         "       areaflag --help | --version",
@@ -25,14 +25,18 @@ std::vector<Text> UsageLines() {
         "",
         "Environment:",
         "  COMSPEC                  the command interpreter that makes the backup (COPY)",
-        "  AREAFLAG_DRIVE_<letter>  on POSIX systems, the directory that drive <letter>:",
-        "                           stands for (AREAFLAG_DRIVE_C=/srv/bbs)",
-        "",
-        "Exit status: 0 after a complete run, 1 after one of the program's own messages,",
-        "and the failure number after a report \"Error <n> at pgm-ctr: <location>\".",
-        "",
-        "See " AREAFLAG_USAGE_GUIDE ".",
     };
+    // Only POSIX systems map drive letters through the environment.
+    if (AREAFLAG_DRIVE_VARIABLES) {
+        lines.push_back("  AREAFLAG_DRIVE_<letter>  the directory that drive <letter>: stands for");
+        lines.push_back("                           (AREAFLAG_DRIVE_C=/srv/bbs)");
+    }
+    for (const char* line :
+         {"", "Exit status: 0 after a complete run, 1 after one of the program's own messages,",
+          "and the failure number after a report \"Error <n> at pgm-ctr: <location>\".", "",
+          "See " AREAFLAG_USAGE_GUIDE "."})
+        lines.emplace_back(line);
+    return lines;
 }
 
 bool AnswerHelpRequest(const Text& commandTail) {

@@ -1,5 +1,5 @@
-// The manual page and the README explain every failure number a run can end with, and
-// no number that nothing raises.
+// The manual page, the README and the Windows README.txt explain every failure number a
+// run can end with, and no number that nothing raises.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,6 +76,24 @@ TEST(FailureNumbersDoc, ReadmeTableHasARowPerNumber) {
         const std::string number = readme.substr(digits, end - digits);
         ASSERT_TRUE(AllDigits(number)) << readme.substr(at + 1, 40);
         EXPECT_TRUE(listed.insert(std::stoi(number)).second) << "two rows for " << number;
+    }
+    EXPECT_EQ(listed, RaisedNumbers());
+}
+
+// The Windows package's README.txt has its own table, with Windows' advice: an entry that
+// begins a line with "Error <n>" for every number.
+TEST(FailureNumbersDoc, WindowsReadmeHasAnEntryPerNumber) {
+    const std::string readme = ReadSource("packaging/windows-readme.txt.in");
+    ASSERT_FALSE(readme.empty()) << "packaging/windows-readme.txt.in cannot be read";
+    Numbers listed;
+    const std::string entryStart = "\nError ";
+    for (std::size_t at = readme.find(entryStart); at != std::string::npos;
+         at = readme.find(entryStart, at + 1)) {
+        const std::size_t digits = at + entryStart.size();
+        const std::size_t end = readme.find_first_not_of("0123456789", digits);
+        const std::string number = readme.substr(digits, end - digits);
+        ASSERT_TRUE(AllDigits(number)) << readme.substr(at + 1, 40);
+        EXPECT_TRUE(listed.insert(std::stoi(number)).second) << "two entries for " << number;
     }
     EXPECT_EQ(listed, RaisedNumbers());
 }

@@ -178,6 +178,29 @@ TEST_F(AreaflagCmdTest, DoubleQuotedNamesKeepTheirBlanksAsInCmdExe) {
     }
 }
 
+// Words passed one by one (a shell's `COPY "$src" "$dst"`) are names as they stand: a
+// quote inside one of them opens no part that runs into the next word.
+TEST_F(AreaflagCmdTest, SeparateWordsAreNamesAsTheyStandNeverSplitAgain) {
+    // The decoys are what joining and splitting again would name instead.
+    WriteFile(dir_.File("A\""), "source");
+    WriteFile(dir_.File("A B"), "decoy source");
+    WriteFile(dir_.File("C"), "decoy target");
+    const CmdResult copied = Cmd({"/C", "COPY", "A\"", "\"B C"});
+    EXPECT_EQ(copied.status, 0) << copied.out;
+    EXPECT_EQ(copied.out, "        1 file(s) copied\n");
+    EXPECT_EQ(ReadWholeFile(dir_.File("\"B C")), "source");
+    EXPECT_EQ(ReadWholeFile(dir_.File("C")), "decoy target");
+    EXPECT_EQ(ReadWholeFile(dir_.File("A B")), "decoy source");
+
+    // A separate word with blanks is one name; a slash and one letter is still a switch.
+    WriteFile(dir_.File("with blank"), "blank");
+    EXPECT_EQ(Cmd({"/C", "copy", "/Y", "with blank", "new name", "/b"}).status, 0);
+    EXPECT_EQ(ReadWholeFile(dir_.File("NEW NAME")), "blank");
+    const CmdResult three = Cmd({"/C", "COPY", "A\"", "x", "y"});
+    EXPECT_EQ(three.status, 1);
+    EXPECT_EQ(three.out, "The syntax of the command is incorrect.\n");
+}
+
 TEST_F(AreaflagCmdTest, EveryFailureIsOneLineAndStatusOne) {
     WriteFile(dir_.File("a.dat"), "abc");
     struct Case {

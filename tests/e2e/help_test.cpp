@@ -61,13 +61,15 @@ TEST_F(HelpTest, VersionPrintsTheProjectVersion) {
     const RunOutcome run = Run(Asking({"--version"}));
     EXPECT_EQ(run.exit.status, 0);
     EXPECT_EQ(run.raw, "");
-    EXPECT_EQ(StandardOutput(), "areaflag " AREAFLAG_VERSION
-                                "\n"
-                                "Copyright (c) 2026 the areaflag authors.\n"
-                                "License MIT: the MIT License, in the file LICENSE.\n"
-                                "This is free software: you are free to change and "
-                                "redistribute it.\n"
-                                "There is NO WARRANTY, to the extent permitted by law.\n");
+    EXPECT_EQ(StandardOutput(),
+              "areaflag " AREAFLAG_VERSION
+              "\n"
+              "Copyright (c) 2026 the areaflag authors.\n"
+              "License MIT: see /usr/share/doc/areaflag/copyright or the source's "
+              "LICENSE.\n"
+              "This is free software: you are free to change and "
+              "redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 TEST_F(HelpTest, EveryOtherTailNamesTheConfigurationFile) {

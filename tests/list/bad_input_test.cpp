@@ -163,7 +163,8 @@ TEST_F(BadInputTest, HelpAndVersion) {
     for (const char* help : {"--help", "-h", "-?", "/?", "/? "}) {
         run = Tool({help, "--bogus"});
         EXPECT_EQ(run.exit.status, 0) << help;
-        EXPECT_EQ(run.out.rfind("Usage: areaflag-list [--csv] FILE [FIRST [LAST]]\n", 0), 0u);
+        EXPECT_EQ(run.out.rfind("Usage: areaflag-list [--csv] [--raw] FILE [FIRST [LAST]]\n", 0),
+                  0u);
         EXPECT_EQ(run.err, "");
     }
 }

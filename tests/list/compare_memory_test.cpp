@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "list/list_fixture.h"
@@ -97,6 +98,46 @@ TEST_F(CompareMemoryTest, TwoOneGibFilesAreComparedInLittleMemory) {
               "The bytes after area 32767 differ, from file offset " +
                   std::to_string(tail1) + " on.\n");
     EXPECT_LT(run.peakKiB, AllowedKiB) << "peak resident set in KiB";
+}
+
+// Holes that both files have are skipped, not read: two sparse files of a TiB, equal but
+// for data far past the areas, are compared in moments (read byte for byte, at a few GiB
+// a second, they would take minutes), and what differs is still found to the byte.
+TEST_F(CompareMemoryTest, HolesBothFilesShareAreSkippedNotRead) {
+    constexpr off_t TiB = off_t{1} << 40;
+    const std::string oldFile = dir_.File("OLD.DAT");
+    const std::string newFile = dir_.File("NEW.DAT");
+    const off_t shared = 300 * GiB + 7;
+    const off_t differs = TiB - 3 * GiB + 11;
+    if (!PutSparse(oldFile, TiB, {{shared, 's'}, {differs, 'a'}}))
+        GTEST_SKIP() << "this file system takes no sparse file of 1 TiB";
+    ASSERT_TRUE(PutSparse(newFile, TiB, {{shared, 's'}, {differs, 'b'}}));
+    struct Case {
+        const char* what;
+        std::string newFile;
+        int status;
+        std::string lastLine;
+    };
+    const Case cases[] = {
+        {"equal", oldFile, 0, "0 of 32767 areas differ in bit 4. No other byte differs.\n"},
+        {"one byte apart", newFile, 1,
+         "The bytes after area 32767 differ, from file offset " + std::to_string(differs) +
+             " on.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        const MeasuredRun run = RunMeasured({"--compare", oldFile, c.newFile}, dir_.File("out"));
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_EQ(run.out,
+                  " area  bit4    text\n" +
+                      std::string(c.status == 0 ? "" : "0 of 32767 areas differ in bit 4.\n") +
+                      c.lastLine);
+        EXPECT_LT(seconds.count(), 20.0) << "the holes were read";
+        EXPECT_LT(run.peakKiB, AllowedKiB) << "peak resident set in KiB";
+    }
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ class ListToolTest : public BoardTest {
         options.environment["AREAFLAG_DRIVE_C"] = dir_.path();
         // The interpreter a run would start: a rehearsal tells when it could not.
         options.environment["COMSPEC"] = std::string(AREAFLAG_CMD_BIN);
+        // Texts as their bytes' values, whatever locale the tests run in; the tests of the
+        // code page's characters set a UTF-8 locale of their own.
+        options.environment["LC_ALL"] = std::string("C");
         options.timeout = std::chrono::milliseconds(10000);
         return options;
     }

@@ -58,11 +58,10 @@ std::vector<Word> SplitIntoWords(const std::string& line) {
     return words;
 }
 
-}  // namespace
-
-CopyRequest ParseCommandLine(const std::string& commandLine) {
+// The words of one command: COPY, then switches and names. A quoted word is a name; an
+// unquoted one that is a slash and one letter is a switch, anything longer a name.
+CopyRequest ParseWords(const std::vector<Word>& words) {
     CopyRequest request;
-    const std::vector<Word> words = SplitIntoWords(commandLine);
     if (words.empty() || !SameLetters(words[0].text, "COPY"))
         return request;
     request.isCopy = true;
@@ -74,7 +73,6 @@ CopyRequest ParseCommandLine(const std::string& commandLine) {
         }
         if (IsKnownSwitch(word))
             continue;
-        // A slash and one letter is a switch; anything longer is a path.
         if (word.size() == 2 && word[0] == '/') {
             if (request.badSwitch.empty())
                 request.badSwitch = word;
@@ -85,8 +83,20 @@ CopyRequest ParseCommandLine(const std::string& commandLine) {
     return request;
 }
 
-int RunCommandLine(const std::string& commandLine, TextEncoding encoding, std::string& out) {
-    const CopyRequest request = ParseCommandLine(commandLine);
+}  // namespace
+
+CopyRequest ParseCommandLine(const std::string& commandLine) {
+    return ParseWords(SplitIntoWords(commandLine));
+}
+
+CopyRequest ParseSeparateWords(const std::vector<std::string>& words) {
+    std::vector<Word> asGiven;
+    for (const std::string& word : words)
+        asGiven.push_back(Word{word, false});
+    return ParseWords(asGiven);
+}
+
+int RunCopy(const CopyRequest& request, TextEncoding encoding, std::string& out) {
     if (!request.isCopy) {
         out += "Bad command or file name\n";
         return 1;

@@ -2,6 +2,7 @@
 // Windows the safe COPY for restoring and keeping the backup. It is started as
 // `areaflag-cmd /C <command line>` and knows one command, COPY; asked with --help, -h,
 // -?, /? or --version alone, it says what it is.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,18 @@ int main(int argc, char** argv) {
     // full disk and cleans up after, instead of a signal ending the program with its
     // temporary file left behind; a closed pipe on standard output only drops the line.
     areaflag::platform::LetWritesFailInsteadOfSignalling();
+#ifdef _WIN32
+    // A Windows program receives one command line; it is read as cmd.exe reads it, quotes
+    // and blanks as they were typed, not as the C runtime would split it.
+    const std::string tail = areaflag::platform::CommandTail(argc, argv);
+#else
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             tail += ' ';
         tail += argv[i];
     }
+#endif
     switch (areaflag::HelpRequestOf(tail)) {
         case areaflag::HelpRequest::Usage:
             WriteAll(areaflag::cmd::UsageText());
@@ -57,27 +64,40 @@ int main(int argc, char** argv) {
         case areaflag::HelpRequest::None:
             break;
     }
+#ifdef _WIN32
+    const std::size_t flagAt = std::min(tail.find_first_not_of(" \t"), tail.size());
+    const std::size_t flagEnd = std::min(tail.find_first_of(" \t", flagAt), tail.size());
+    const std::string flag = tail.substr(flagAt, flagEnd - flagAt);
+#else
     const std::string flag = argc > 1 ? argv[1] : "";
+#endif
     if (flag != "/C" && flag != "/c") {
         WriteAll("Bad command or file name\n");
         return 1;
     }
-    // The command line normally arrives as one argument, as it stands. Words given
-    // separately (by a shell, or by the C runtime on Windows, which takes the quotes
-    // out) are joined back with one blank each, and one that holds a blank is put back
-    // in double quotes, so that `COPY "C:\My BBS\A" B` names the same files either way.
-    std::string commandLine = argc == 3 ? argv[2] : "";
-    for (int i = 2; argc > 3 && i < argc; ++i) {
-        const std::string word = argv[i];
-        if (i > 2)
-            commandLine += ' ';
-        const bool quote =
-            word.find(' ') != std::string::npos && word.find('"') == std::string::npos;
-        commandLine += quote ? '"' + word + '"' : word;
+#ifdef _WIN32
+    // As cmd.exe takes a command after /C: one that begins with a quote loses that quote
+    // and the line's last one (/C "COPY a b" is COPY a b).
+    std::string commandLine = tail.substr(std::min(flagEnd + 1, tail.size()));
+    const std::size_t first = commandLine.find_first_not_of(" \t");
+    const std::size_t last = commandLine.rfind('"');
+    if (first != std::string::npos && commandLine[first] == '"' && last > first) {
+        commandLine.erase(last, 1);
+        commandLine.erase(first, 1);
     }
+    const areaflag::cmd::CopyRequest request = areaflag::cmd::ParseCommandLine(commandLine);
+#else
+    // The command line normally arrives as one argument, as it stands, and is split as
+    // cmd.exe splits it. Words given separately (a shell's `COPY "$src" "$dst"`) are taken
+    // as they are: joining them and splitting again would read a quote inside one name as
+    // the start of a part that runs into the next and name files nobody gave.
+    const areaflag::cmd::CopyRequest request =
+        argc == 3
+            ? areaflag::cmd::ParseCommandLine(argv[2])
+            : areaflag::cmd::ParseSeparateWords(std::vector<std::string>(argv + 2, argv + argc));
+#endif
     std::string out;
-    const int status =
-        areaflag::cmd::RunCommandLine(commandLine, areaflag::platform::EncodingOfLocale(), out);
+    const int status = areaflag::cmd::RunCopy(request, areaflag::platform::EncodingOfLocale(), out);
     WriteAll(out);
     return status;
 }

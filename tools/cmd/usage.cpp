@@ -6,8 +6,10 @@ namespace areaflag::cmd {
 
 namespace {
 
-// What the program is for, and how it takes names, on the system it was built for.
+// What the program is for, how it takes names and where it is told more, on the system
+// it was built for.
 #ifdef _WIN32
+const char Guide[] = "See README.txt.\n";
 const char Purpose[] =
     "The safe COPY for restoring and keeping areaflag's backup on Windows. COPY\n"
     "copies SOURCE to TARGET byte for byte; TARGET is replaced through a temporary\n"
@@ -15,6 +17,7 @@ const char Purpose[] =
     "\n"
     "Names go to Windows as they stand.\n";
 #else
+const char Guide[] = "See areaflag-cmd(1).\n";
 const char Purpose[] =
     "The command interpreter that COMSPEC names for areaflag's backup on POSIX\n"
     "systems. COPY copies SOURCE to TARGET byte for byte; TARGET is replaced\n"
@@ -35,8 +38,8 @@ std::string UsageText() {
            Purpose +
            "\n"
            "Exit status: 0 when the file was copied, 1 on any failure or other command.\n"
-           "\n"
-           "See areaflag-cmd(1).\n";
+           "\n" +
+           Guide;
 }
 
 std::string VersionText() {

@@ -23,6 +23,16 @@ bool ParseAreaNumber(const std::string& word, std::int32_t& number) {
     return true;
 }
 
+// The words from `from` on, joined with one blank each: one name that held blanks.
+std::vector<std::string> JoinedFrom(const std::vector<std::string>& words, std::size_t from) {
+    std::vector<std::string> joined(words.begin(), words.begin() + static_cast<long>(from));
+    std::string name;
+    for (std::size_t i = from; i < words.size(); ++i)
+        name += (i > from ? " " : "") + words[i];
+    joined.push_back(name);
+    return joined;
+}
+
 ParsedArguments Error(std::string text) {
     ParsedArguments parsed;
     parsed.error = std::move(text);
@@ -31,7 +41,7 @@ ParsedArguments Error(std::string text) {
 
 }  // namespace
 
-ParsedArguments ParseArguments(const std::vector<std::string>& words) {
+ParsedArguments ParseArguments(const std::vector<std::string>& words, bool unquotedNames) {
     ParsedArguments parsed;
     Arguments& args = parsed.arguments;
     bool config = false;
@@ -53,6 +63,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
             optionsEnded = true;
         } else if (word == "--csv") {
             args.csv = true;
+        } else if (word == "--raw") {
+            args.raw = true;
         } else if (word == "--config") {
             config = true;
         } else if (word == "--compare") {
@@ -66,6 +78,24 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
     if (int(config) + int(compare) + int(show) > 1)
         return Error("--config, --compare and --show cannot be used together");
 
+    if (unquotedNames && config && operands.size() > 1)
+        operands = JoinedFrom(operands, 0);
+    if (unquotedNames && show && operands.size() > 2)
+        operands = JoinedFrom(operands, 1);
+    if (unquotedNames && !config && !compare && !show && operands.size() > 1) {
+        // FIRST and LAST are the area numbers at the end; the words before them, the file.
+        std::size_t numbers = 0;
+        std::int32_t ignored = 0;
+        while (numbers < 2 && numbers + 1 < operands.size() &&
+               ParseAreaNumber(operands[operands.size() - 1 - numbers], ignored))
+            ++numbers;
+        std::vector<std::string> file(operands.begin(),
+                                      operands.end() - static_cast<long>(numbers));
+        std::vector<std::string> joined = JoinedFrom(file, 0);
+        joined.insert(joined.end(), operands.end() - static_cast<long>(numbers), operands.end());
+        operands = joined;
+    }
+
     if (config) {
         if (operands.size() != 1)
             return Error("--config takes one configuration file");
@@ -75,7 +105,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words) {
     }
     if (compare) {
         if (operands.size() != 2)
-            return Error("--compare takes two data files, OLD and NEW");
+            return Error(unquotedNames ? "--compare takes two data files, OLD and NEW (a name "
+                                         "that holds a blank goes in double quotes)"
+                                       : "--compare takes two data files, OLD and NEW");
         args.mode = Mode::Compare;
         args.file = operands[0];
         args.newFile = operands[1];

@@ -70,7 +70,7 @@ int CompareFiles(const Arguments& args) {
                                                {"other bytes", 0, false},
                                                {"first offsets", 0, false}}
                          : std::vector<Column>{{"area", 5, true}, {"bit4", 6, false}},
-                "text", args.csv, args.csv ? 0 : OutputTerminalColumns());
+                "text", args.csv, TextFormOf(args), args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
 
     const std::int32_t common = std::min(before.areas, after.areas);
@@ -145,6 +145,9 @@ int CompareFiles(const Arguments& args) {
         std::string oldBlock;
         std::string newBlock;
         for (std::uint64_t at = tailStart;;) {
+            // A hole in both files reads as zeros in both: only from where either has
+            // data on is there anything to compare.
+            at = std::min(before.file.NextDataAt(at), after.file.NextDataAt(at));
             if (!before.file.ReadBytes(at, CompareBlock, oldBlock, problem))
                 return FileError(oldName, problem);
             if (!after.file.ReadBytes(at, CompareBlock, newBlock, problem))

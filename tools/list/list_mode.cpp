@@ -24,7 +24,7 @@ int ListAreas(const Arguments& args) {
     }
 
     Table table({{"area", 5, true}, {"bit4", 4, true}, {"flags", 5, false}}, "text", args.csv,
-                args.csv ? 0 : OutputTerminalColumns());
+                TextFormOf(args), args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
     std::string problem;
     for (std::int32_t area = first; area <= last; ++area) {

@@ -14,10 +14,10 @@
 namespace {
 
 const char Usage[] =
-    "Usage: areaflag-list [--csv] FILE [FIRST [LAST]]\n"
-    "       areaflag-list [--csv] --config RUN.CFG\n"
-    "       areaflag-list [--csv] --compare OLD NEW\n"
-    "       areaflag-list [--csv] --show N FILE\n"
+    "Usage: areaflag-list [--csv] [--raw] FILE [FIRST [LAST]]\n"
+    "       areaflag-list [--csv] [--raw] --config RUN.CFG\n"
+    "       areaflag-list [--csv] [--raw] --compare OLD NEW\n"
+    "       areaflag-list [--csv] [--raw] --show N FILE\n"
     "\n"
     "Shows area records of an area data file (MWORK\\FAREA.DAT) and changes nothing.\n"
     "\n"
@@ -30,7 +30,12 @@ const char Usage[] =
     "                       byte differs (exit 0: bit 4 only, 1: other bytes too)\n"
     "  --show N FILE        every field of area N by its name, one a line: the\n"
     "                       texts, Word1 to Word4 in decimal, bits 0 to 4 of Flags\n"
-    "  --csv                comma-separated values with one header row\n"
+    "  --csv                comma-separated values with one header row; a cell\n"
+    "                       that a spreadsheet would run as a formula begins\n"
+    "                       with '\n"
+    "  --raw                texts as their bytes' values (<HH> from 0x80 on);\n"
+    "                       in a UTF-8 locale they show as the characters of\n"
+    "                       code page 437, as DOS showed them\n"
     "  --help, -h, -?, /?, --version\n"
     "\n"
     "Names may be DOS names (C:\\BBS\\MWORK\\FAREA.DAT, letters in any case) or\n"
@@ -50,8 +55,13 @@ int AfterOutput(int status) {
 int Run(int argc, char** argv) {
     using namespace areaflag::list;
     try {
+#ifdef _WIN32
+        constexpr bool UnquotedNames = true;
+#else
+        constexpr bool UnquotedNames = false;
+#endif
         const ParsedArguments parsed =
-            ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+            ParseArguments(std::vector<std::string>(argv + 1, argv + argc), UnquotedNames);
         if (!parsed.error.empty())
             return UsageError(parsed.error);
         const Arguments& args = parsed.arguments;

@@ -37,7 +37,7 @@ int ListChanges(const Arguments& args, const PreparedRun& prepared, const std::s
                                                {"bit4 now", 0, false},
                                                {"bit4 after", 0, false}}
                          : std::vector<Column>{{"area", 5, true}, {"bit4", 6, false}},
-                "text", args.csv, args.csv ? 0 : OutputTerminalColumns());
+                "text", args.csv, TextFormOf(args), args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
     std::int32_t changing = 0;
     for (std::int32_t area = config.FirstArea; area <= config.LastArea; ++area) {

@@ -23,7 +23,8 @@ int ShowArea(const Arguments& args) {
         return FileError(args.file, problem);
 
     // The value is the text column: shown safely, and cut to a terminal's width.
-    Table table({{"field", 10, false}}, "value", args.csv, args.csv ? 0 : OutputTerminalColumns());
+    Table table({{"field", 10, false}}, "value", args.csv, TextFormOf(args),
+                args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
     for (const NamedField& field : NamedFieldsOf(record))
         table.WriteRow({field.name}, field.value);

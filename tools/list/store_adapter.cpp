@@ -10,6 +10,7 @@
 #include "failure/failure.h"
 #include "failure/failure_table.h"
 #include "messages/describe.h"
+#include "platform/data_extents.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 
@@ -114,6 +115,10 @@ bool DataFile::ReadBytes(std::uint64_t offset, std::size_t most, std::string& by
     }
     bytes.resize(read.bytes);
     return true;
+}
+
+std::uint64_t DataFile::NextDataAt(std::uint64_t offset) const {
+    return platform::NextDataAt(handle_->store.AreaFile, offset);
 }
 
 }  // namespace areaflag::list

@@ -47,6 +47,8 @@ class DataFile {
     // At most `most` bytes from `offset` on; fewer only at the end of the file.
     bool ReadBytes(std::uint64_t offset, std::size_t most, std::string& bytes,
                    std::string& problem);
+    // Where the file's next data begins, at or after `offset` (see platform::NextDataAt).
+    std::uint64_t NextDataAt(std::uint64_t offset) const;
 
   private:
     struct Handle;

@@ -17,9 +17,25 @@ std::string Padded(const std::string& cell, const Column& column) {
     return column.alignRight ? padding + cell : cell + padding;
 }
 
+// Whether a spreadsheet would take the field for a formula, or for a number that drops
+// leading zeros. A negative number ("-2", a Word of --show) is read as what it is.
+bool SpreadsheetWouldNotKeep(const std::string& field) {
+    if (field.empty())
+        return false;
+    const auto digitsOnly = [](const std::string& digits) {
+        return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (field[0] == '-' && digitsOnly(field.substr(1)) && field[1] != '0')
+        return false;
+    if (std::string("=+-@\t\r").find(field[0]) != std::string::npos)
+        return true;
+    return field.size() > 1 && field[0] == '0' && digitsOnly(field);
+}
+
 }  // namespace
 
-std::string CsvField(const std::string& field) {
+std::string CsvField(const std::string& rawField) {
+    const std::string field = SpreadsheetWouldNotKeep(rawField) ? "'" + rawField : rawField;
     if (field.find_first_of(",\"\r\n") == std::string::npos)
         return field;
     std::string quoted = "\"";
@@ -35,10 +51,12 @@ void WriteOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-Table::Table(std::vector<Column> columns, std::string textHeader, bool csv, std::size_t cutColumns)
+Table::Table(std::vector<Column> columns, std::string textHeader, bool csv, TextForm form,
+             std::size_t cutColumns)
     : columns_(std::move(columns)),
       textHeader_(std::move(textHeader)),
       csv_(csv),
+      form_(form),
       cutColumns_(cutColumns) {}
 
 void Table::WriteHeader() {
@@ -50,7 +68,9 @@ void Table::WriteHeader() {
         line += csv_ ? CsvField(headers[i]) + ","
                      : Padded(headers[i], columns_[i]) + std::string(ColumnGap, ' ');
     }
-    WriteOut(line + (csv_ ? CsvField(textHeader_) : textHeader_) + "\n");
+    const std::string textHeader =
+        csv_ && form_ == TextForm::CodePage437 ? textHeader_ + " (UTF-8)" : textHeader_;
+    WriteOut(line + (csv_ ? CsvField(textHeader) : textHeader) + "\n");
 }
 
 void Table::WriteRow(const std::vector<std::string>& cells, const std::string& textBytes) {
@@ -61,12 +81,12 @@ void Table::WriteRow(const std::vector<std::string>& cells, const std::string& t
             csv_ ? CsvField(cell) + "," : Padded(cell, columns_[i]) + std::string(ColumnGap, ' ');
     }
     if (csv_) {
-        line += CsvField(ShownCell(textBytes, TextEncoding::Ascii));
+        line += CsvField(ShownTextOf(textBytes, form_));
     } else if (cutColumns_ == 0) {
-        line += ShownCell(textBytes, TextEncoding::Ascii);
+        line += ShownTextOf(textBytes, form_);
     } else {
         const std::size_t room = cutColumns_ > line.size() ? cutColumns_ - line.size() : 0;
-        line += CutToColumns(ShownCellUnits(textBytes, TextEncoding::Ascii), room);
+        line += CutToColumns(ShownUnitsOf(textBytes, form_), room);
     }
     WriteOut(line + "\n");
 }

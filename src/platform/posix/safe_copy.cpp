@@ -104,14 +104,55 @@ CopyStep CopyThroughBuffer(int from, int to) {
     }
 }
 
-// A copy made by root belongs to the source's owner and group, before it has a name: a
-// root run on a board that belongs to its operator leaves a backup that the operator can
-// copy back. Anyone else's copy is their own, as any new file. A file system that keeps
-// no owner per file (vfat) refuses the change and keeps its own. Returns 0 or the errno.
-int GiveSourceOwner(int fd, const struct stat& source) {
-    if (::geteuid() != 0 || ::fchown(fd, source.st_uid, source.st_gid) == 0)
-        return 0;
-    return errno == EPERM || errno == EOPNOTSUPP || errno == EINVAL ? 0 : errno;
+// Who the new file belongs to and which permission bits it has.
+struct NewFileRights {
+    mode_t permissions = 0;  // given at its creation, less the umask, unless `exact`
+    bool exact = false;      // these bits as they stand, whatever the umask
+    bool giveOwner = false;  // root's copy: owner and group below
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// An existing regular target keeps its rights, as an existing file keeps them when it is
+// rewritten: its permission bits as they are (no umask), and in a root run its owner and
+// group, so that a restore leaves FAREA.DAT as the board had it. That holds only for a
+// target that belongs to the runner, to root or (in a root run) to the source's owner: a
+// file that someone else put under the name is never handed the copy, nor does it set
+// its bits. Otherwise the new file has the source's bits less the umask, never wider than
+// such a target's, and belongs to whoever makes the copy, but for root, who gives it the
+// source's owner and group: a root run on a board that belongs to its operator leaves a
+// backup that the operator can copy back.
+NewFileRights RightsOfNewFile(const struct stat& source, const struct stat* target) {
+    const uid_t runner = ::geteuid();
+    NewFileRights rights;
+    const bool trusted = target != nullptr && (target->st_uid == runner || target->st_uid == 0 ||
+                                               (runner == 0 && target->st_uid == source.st_uid));
+    if (trusted) {
+        rights.permissions = target->st_mode & 0777;
+        rights.exact = true;
+        rights.giveOwner = runner == 0;
+        rights.owner = target->st_uid;
+        rights.group = target->st_gid;
+        return rights;
+    }
+    rights.permissions = source.st_mode & 0777;
+    if (target != nullptr)
+        rights.permissions &= target->st_mode;
+    rights.giveOwner = runner == 0;
+    rights.owner = source.st_uid;
+    rights.group = source.st_gid;
+    return rights;
+}
+
+// Gives the new file its rights before it has a name. A file system that keeps no owner
+// or bits per file (vfat) refuses the change and keeps its own. Returns 0 or the errno.
+int GiveRights(int fd, const NewFileRights& rights) {
+    const auto ignorable = [] { return errno == EPERM || errno == EOPNOTSUPP || errno == EINVAL; };
+    if (rights.giveOwner && ::fchown(fd, rights.owner, rights.group) != 0 && !ignorable())
+        return errno;
+    if (rights.exact && ::fchmod(fd, rights.permissions) != 0 && !ignorable())
+        return errno;
+    return 0;
 }
 
 // Flushes the directory that holds the renamed file, so that the new name is on disk.
@@ -159,28 +200,26 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     if (!directory.IsOpen())
         return Refused(RefusalFromErrno(errno), target);
 
-    // The new file's permission bits are the source's, less the umask as for any new
-    // file; where a regular file is replaced, never wider than its bits either. Its owner
-    // is whoever makes the copy, but for root, who gives it the source's owner and group
-    // (see GiveSourceOwner).
-    mode_t permissions = sourceInfo.st_mode & 0777;
     struct stat targetInfo {};
+    bool replacesRegularFile = false;
     if (::fstatat(directory.Get(), name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISREG(targetInfo.st_mode)) {
             if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
                 return Refused(Refusal::Other, target);  // a file cannot be copied onto itself
-            permissions &= targetInfo.st_mode;
+            replacesRegularFile = true;
         } else if (!S_ISLNK(targetInfo.st_mode)) {
             return Refused(Refusal::AccessDenied, target);  // a directory, a FIFO, a device
         }
     } else if (errno != ENOENT) {
         return Refused(RefusalFromErrno(errno), target);
     }
+    const NewFileRights rights =
+        RightsOfNewFile(sourceInfo, replacesRegularFile ? &targetInfo : nullptr);
 
     posix::TemporaryFile temporary;
-    if (const int err = temporary.Create(directory.Get(), name, permissions); err != 0)
+    if (const int err = temporary.Create(directory.Get(), name, rights.permissions); err != 0)
         return Refused(RefusalFromErrno(err), target);
-    if (const int err = GiveSourceOwner(temporary.Fd(), sourceInfo); err != 0)
+    if (const int err = GiveRights(temporary.Fd(), rights); err != 0)
         return Refused(RefusalFromErrno(err), target);
 
     // The kernel copies the bytes itself where the file systems allow it; from wherever

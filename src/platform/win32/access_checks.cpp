@@ -14,7 +14,7 @@ namespace {
 Refusal AttributesOf(const std::string& name, DWORD& attributes) {
     if (IsBadFileName(name))
         return Refusal::BadFileName;
-    attributes = ::GetFileAttributesA(name.c_str());
+    attributes = ::GetFileAttributesA(NameWithoutQuotes(name).c_str());
     return attributes == INVALID_FILE_ATTRIBUTES ? LastRefusal() : Refusal::None;
 }
 

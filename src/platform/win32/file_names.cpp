@@ -7,6 +7,15 @@ bool IsBadFileName(const std::string& name) {
     return name.find_first_of(std::string("*?\0", 3), start) != std::string::npos;
 }
 
+std::string NameWithoutQuotes(const std::string& name) {
+    std::string bare;
+    for (const char c : name) {
+        if (c != '"')
+            bare += c;
+    }
+    return bare;
+}
+
 std::string DirectoryPrefixOf(const std::string& name) {
     const std::size_t separator = name.find_last_of("\\/");
     if (separator != std::string::npos)

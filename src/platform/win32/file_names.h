@@ -10,6 +10,12 @@ namespace areaflag::platform {
 // wildcard.
 bool IsBadFileName(const std::string& name);
 
+// The name with its double quotes taken out. A " can be no part of a Windows name, and
+// Windows users quote a name that holds a blank ("C:\My BBS\RUN.CFG", or a part of it,
+// C:\"My BBS"\RUN.CFG) on the command line, in a configuration line and in COMSPEC
+// alike: every name goes to the system without them, as cmd.exe hands names on.
+std::string NameWithoutQuotes(const std::string& name);
+
 // The directory part of a name, with its closing separator ("C:\BBS\MWORK\" for
 // "C:\BBS\MWORK\FAREA.001", "C:" for "C:FAREA.001", "" for a bare file name), so that
 // a file made from it lands beside the named one.

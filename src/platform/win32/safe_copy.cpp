@@ -129,6 +129,18 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     // The close can still refuse writes the system held back.
     if (!temporary.handle.Close() && outcome.refusal == Refusal::None)
         outcome = CopyOutcome{LastRefusal(), target};
+    // An existing target's attributes go to the file that replaces it, as a file keeps
+    // them when it is rewritten (read-only aside, which is refused above).
+    constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD kept = targetAttributes != INVALID_FILE_ATTRIBUTES &&
+                               (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+                           ? targetAttributes & KeptAttributes
+                           : 0;
+    if (outcome.refusal == Refusal::None && kept != 0 &&
+        !::SetFileAttributesW(SystemName(temporary.name).c_str(), kept)) {
+        outcome = CopyOutcome{LastRefusal(), target};
+    }
     if (outcome.refusal == Refusal::None &&
         !::MoveFileExW(SystemName(temporary.name).c_str(), SystemName(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

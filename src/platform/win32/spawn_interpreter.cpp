@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/win32/file_names.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
@@ -24,8 +25,10 @@ std::string InterpreterCommandLine(const std::string& program, const std::string
 
 }  // namespace
 
-InterpreterRun RunInterpreter(const std::string& program, const std::string& command) {
+InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::string& command) {
     InterpreterRun run;
+    // COMSPEC may be set with quotes around a name that holds a blank.
+    const std::string program = NameWithoutQuotes(quotedProgram);
     std::string line = InterpreterCommandLine(program, command);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;

@@ -1,5 +1,6 @@
 #include "platform/win32/system_names.h"
 
+#include "platform/win32/file_names.h"
 #include "platform/win32/windows_api.h"
 
 namespace areaflag::platform {
@@ -35,7 +36,8 @@ std::wstring Backslashed(std::wstring name) {
 
 }  // namespace
 
-std::wstring SystemName(const std::string& name) {
+std::wstring SystemName(const std::string& quotedName) {
+    const std::string name = NameWithoutQuotes(quotedName);
     std::wstring wide;
     if (!name.empty()) {
         const int size = static_cast<int>(name.size());

@@ -67,7 +67,10 @@ TEST_F(SafeCopyTest, ExistingTargetInAnotherCaseIsReplacedUnderItsNameWithItsPer
     EXPECT_NE(InodeOf(dir() + "/farea.001"), oldInode);  // a new file, renamed into place
 }
 
-TEST_F(SafeCopyTest, PermissionsAreTheSourcesLessTheUmaskAndNoWiderThanAReplacedFile) {
+// A new target gets the source's bits less the umask; a regular file of the runner's
+// that is replaced keeps its own bits, whatever the umask and the source's (a restore
+// under umask 077 leaves FAREA.DAT as readable as it was).
+TEST_F(SafeCopyTest, NewTargetHasTheSourcesBitsLessTheUmaskAndAReplacedOneKeepsItsOwn) {
     struct Case {
         mode_t source;
         int oldTarget;  // its permission bits, or -1 when there is none
@@ -75,9 +78,10 @@ TEST_F(SafeCopyTest, PermissionsAreTheSourcesLessTheUmaskAndNoWiderThanAReplaced
         mode_t expected;
     };
     const Case cases[] = {
-        {0644, -1, 022, 0644},   {0600, -1, 022, 0600}, {0755, -1, 027, 0750},
+        {0644, -1, 022, 0644},   {0600, -1, 022, 0600},    {0755, -1, 027, 0750},
         {04755, -1, 022, 0755},  // the set-user-id bit is not copied
-        {0666, 0640, 022, 0640}, {0640, 0666, 0, 0640}, {0644, 0600, 0, 0600},
+        {0666, 0640, 022, 0640}, {0640, 0666, 0, 0666},    {0644, 0600, 0, 0600},
+        {0600, 0664, 077, 0664}, {0664, 04775, 022, 0775},  // nor is a target's
     };
     const std::string target = dir() + "/FAREA.001";
     for (const Case& c : cases) {
@@ -110,6 +114,102 @@ TEST_F(SafeCopyTest, ReplacedTargetBelongsToWhoeverCopiesNotToItsOldOwner) {
     ASSERT_EQ(::stat((dir() + "/farea.001").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
     EXPECT_EQ(info.st_gid, 0u);
+}
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+    bool operator==(const Owner&) const = default;
+};
+
+Owner OwnerOf(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return Owner{info.st_uid, info.st_gid};
+}
+
+// A restore by root keeps the replaced file's owner, group and bits, as an existing file
+// keeps them when it is rewritten; a file that a third user put under the target's name
+// gets neither the copy nor a say in its bits.
+TEST_F(SafeCopyTest, RootKeepsAReplacedFilesOwnerAndBitsButNeverHandsTheCopyToAThirdUser) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make files of other owners";
+    constexpr uid_t Operator = 4242;
+    constexpr gid_t Board = 4343;
+    const std::string backup = dir() + "/farea.001";
+    const std::string data = dir() + "/farea.dat";
+    WriteText(backup, "backup");
+    ASSERT_EQ(::chown(backup.c_str(), Operator, Operator), 0);
+    ASSERT_EQ(::chmod(backup.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        Owner dataOwner;
+        mode_t dataBits;
+        Owner expectedOwner;
+        mode_t expectedBits;
+    };
+    const Case cases[] = {
+        {"the operator's file, the board's group",
+         {Operator, Board},
+         0664,
+         {Operator, Board},
+         0664},
+        {"root's own file", {0, 0}, 0644, {0, 0}, 0644},
+        // A third user's file: the copy is the source owner's, no wider than either.
+        {"a third user's file", {kNobody, kNobody}, 0666, {Operator, Operator}, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(data, "data");
+        ASSERT_EQ(::chown(data.c_str(), c.dataOwner.uid, c.dataOwner.gid), 0);
+        ASSERT_EQ(::chmod(data.c_str(), c.dataBits), 0);
+        const mode_t before = ::umask(077);
+        const auto copied =
+            CopyFileSafely("C:\\BBS\\MWORK\\FAREA.001", "C:\\BBS\\MWORK\\FAREA.DAT");
+        ::umask(before);
+        ASSERT_EQ(copied.refusal, Refusal::None) << copied.failedName;
+        EXPECT_EQ(ReadText(data), "backup");
+        EXPECT_EQ(OwnerOf(data), c.expectedOwner);
+        EXPECT_EQ(PermissionsOf(data), c.expectedBits);
+    }
+}
+
+// Not root: a replaced file of the runner's keeps its bits; one of another user's is
+// replaced by a file of the runner's, no wider than it and than the source less the umask.
+TEST(SafeCopyRightsTest, UnprivilegedRunnerKeepsItsOwnFilesBitsNotAnotherUsers) {
+    if (!CanDropToNobody())
+        GTEST_SKIP() << "needs root to run a child as user nobody";
+    TempDir root;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    if (const std::string why = WhyNobodyCannotEnter(root.path()); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string board = root / "board";
+    ASSERT_EQ(::mkdir(board.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(board.c_str(), 0777), 0);
+    WriteText(board + "/FAREA.001", "backup");
+    WriteText(board + "/OWN.DAT", "own");
+    WriteText(board + "/OTHER.DAT", "other");
+    ASSERT_EQ(::chown((board + "/FAREA.001").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod((board + "/FAREA.001").c_str(), 0644), 0);
+    ASSERT_EQ(::chown((board + "/OWN.DAT").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod((board + "/OWN.DAT").c_str(), 0664), 0);
+    ASSERT_EQ(::chown((board + "/OTHER.DAT").c_str(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod((board + "/OTHER.DAT").c_str(), 0666), 0);
+    ScopedEnv drive("AREAFLAG_DRIVE_C", board);
+    for (const char* target : {"C:\\OWN.DAT", "C:\\OTHER.DAT"}) {
+        EXPECT_EQ(RunAsNobody([=] {
+                      ::umask(077);
+                      return static_cast<int>(CopyFileSafely("C:\\FAREA.001", target).refusal);
+                  }),
+                  static_cast<int>(Refusal::None))
+            << target;
+    }
+    EXPECT_EQ(ReadText(board + "/OWN.DAT"), "backup");
+    EXPECT_EQ(PermissionsOf(board + "/OWN.DAT"), 0664u);
+    EXPECT_EQ(OwnerOf(board + "/OWN.DAT"), (Owner{kNobody, kNobody}));
+    EXPECT_EQ(ReadText(board + "/OTHER.DAT"), "backup");
+    EXPECT_EQ(PermissionsOf(board + "/OTHER.DAT"), 0600u);
+    EXPECT_EQ(OwnerOf(board + "/OTHER.DAT"), (Owner{kNobody, kNobody}));
 }
 
 TEST_F(SafeCopyTest, TargetThatIsALinkIsReplacedNeverFollowed) {
