@@ -149,6 +149,18 @@ for last in "$areas" "$small"; do
         printf '.' >&2
     done
 done
+echo >&2
+
+# Every side of the fast rounds did the same work: the data files and their backups must
+# match byte for byte.
+for side in "${sides[@]}"; do
+    cmp -s "$work/areaflag/MWORK/FAREA.DAT" "$work/$side/MWORK/FAREA.DAT" ||
+        { echo "error: the data files of areaflag and $side differ after the runs" >&2; exit 1; }
+    backup=$(find "$work/$side/MWORK" -maxdepth 1 -iname farea.001 | head -1)
+    cmp -s "$work/bare/MWORK/FAREA.001" "$backup" ||
+        { echo "error: the backups of bare and $side differ after the runs" >&2; exit 1; }
+done
+
 # The slow terminal, each rate in its own rounds: the paced run and the drained one in
 # turn, the switch alternating for each data file.
 for rate in "${rates[@]}"; do
@@ -166,15 +178,6 @@ for rate in "${rates[@]}"; do
     done
 done
 echo >&2
-
-# Every side did the same work: the data files and their backups must match byte for byte.
-for side in "${sides[@]}"; do
-    cmp -s "$work/areaflag/MWORK/FAREA.DAT" "$work/$side/MWORK/FAREA.DAT" ||
-        { echo "error: the data files of areaflag and $side differ after the runs" >&2; exit 1; }
-    backup=$(find "$work/$side/MWORK" -maxdepth 1 -iname farea.001 | head -1)
-    cmp -s "$work/bare/MWORK/FAREA.001" "$backup" ||
-        { echo "error: the backups of bare and $side differ after the runs" >&2; exit 1; }
-done
 
 # The value of one column of a result line: 4 wall, 5 early, 6 first, 7 bytes, 8 rss,
 # 9 exited; and the phases: backup (early), check (first - early), loop (wall - first),
