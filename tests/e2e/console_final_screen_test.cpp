@@ -134,9 +134,10 @@ struct Case {
 
 TEST_F(ConsoleFinalScreenTest, EveryRunEndsOnTheScreenItAlwaysEndedOn) {
     const std::string chatty = drive_ + "/chatty-interpreter";
-    // Twelve lines of its own, then the real copy.
+    // Twelve lines of its own, wider than a progress line, then the real copy.
     WriteFile(chatty,
-              "#!/bin/sh\ni=1\nwhile [ $i -le 12 ]; do echo \"interpreter line $i\"; i=$((i+1)); "
+              "#!/bin/sh\ni=1\nwhile [ $i -le 12 ]; do echo \"interpreter line $i: "
+              "==================================================\"; i=$((i+1)); "
               "done\nexec \"" AREAFLAG_CMD_BIN "\" \"$@\"\n",
               true);
     const std::string talkative = drive_ + "/talkative-interpreter";
