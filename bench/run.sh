@@ -3,7 +3,9 @@
 #
 #   bench/run.sh            (AREAFLAG_BENCH_RUNS=9, AREAFLAG_BENCH_SLOW_RUNS=3,
 #                            AREAFLAG_BENCH_DIR=/var/tmp, AREAFLAG_BENCH_BUILD=build-bench
-#                            change the defaults; AREAFLAG_BENCH_RAW=1 also prints every run)
+#                            change the defaults; AREAFLAG_BENCH_RAW=1 also prints every run;
+#                            AREAFLAG_BENCH_BEFORE=PATH adds a side "before": another build
+#                            of areaflag, such as the program before a change)
 #
 # In one run it builds a release areaflag and areaflag-cmd, the baselines
 # (bench/baseline.c), the pseudo-terminal runner (bench/ptyrun.c), the launcher that
@@ -51,6 +53,8 @@ small=100
 marker='Processing File Area #'
 copied='1 file(s) copied'
 sides=(areaflag careful floor bare refused)
+before=${AREAFLAG_BENCH_BEFORE:-}
+[ -n "$before" ] && sides+=(before)
 slowRuns=${AREAFLAG_BENCH_SLOW_RUNS:-3}
 rates=(11520 115200)
 
@@ -89,10 +93,12 @@ command_of() {
     local side=$1 switch=$2 last=$3
     shift 3
     case $side in
-        areaflag | refused | paced)
+        areaflag | refused | paced | before)
             printf '%s\r\n%s\r\n1\r\n%s\r\n' "$work/$side" "$switch" "$last" >"$work/$side.cfg"
             if [ "$side" = refused ]; then
                 echo "$tools/no_openat2" "$@" "$build/areaflag" "$work/$side.cfg"
+            elif [ "$side" = before ]; then
+                echo "$@" "$before" "$work/$side.cfg"
             else
                 echo "$@" "$build/areaflag" "$work/$side.cfg"
             fi
@@ -228,13 +234,18 @@ row() {
     printf '   %s' "$(ratios areaflag careful "$last" "$label")"
     printf '   %s' "$(ratios areaflag floor "$last" "$label")"
     printf '   %s' "$(ratios areaflag bare "$last" "$label")"
-    printf '   %s\n' "$(ratios refused areaflag "$last" "$label")"
+    printf '   %s' "$(ratios refused areaflag "$last" "$label")"
+    [ -z "$before" ] || printf '   %s' "$(ratios areaflag before "$last" "$label")"
+    printf '\n'
 }
 
 table() {
     local last=$1 phase
     printf 'areas 1 to %-6s  ms: areaflag   careful     floor      bare   refused' "$last"
-    printf '   areaflag/careful   areaflag/floor     areaflag/bare      refused/areaflag\n'
+    [ -z "$before" ] || printf '    before'
+    printf '   areaflag/careful   areaflag/floor     areaflag/bare      refused/areaflag'
+    [ -z "$before" ] || printf '   areaflag/before'
+    printf '\n'
     for phase in backup check loop total; do
         row "$phase" "$last"
     done
