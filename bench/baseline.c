@@ -1,6 +1,6 @@
 /* baseline: the least a run can do, in system calls, for the same work as areaflag.
  *
- *   baseline bare|careful DIR on|off FIRST LAST
+ *   baseline bare|careful|floor DIR on|off FIRST LAST
  *
  * DIR holds MWORK/FAREA.DAT. The calls of the bare loop, in order:
  *   - the screen: open /dev/tty;
@@ -21,6 +21,9 @@
  *     open), and one statx of the open
  *     file (type, device, inode) checked against the file that was counted; a short read
  *     fails.
+ * The floor is the careful loop without its progress writes: one progress line before the
+ * loop (the first area's, which marks the loop's start for the runner) and none in it, the
+ * least that careful work costs.
  * Bit 4 of the Flags byte (offset 1262) is set (on) or cleared (off).
  */
 #define _GNU_SOURCE
@@ -139,11 +142,13 @@ static void CheckBackup(const char* backup, const char* data) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 6 || (strcmp(argv[1], "bare") != 0 && strcmp(argv[1], "careful") != 0)) {
-        fprintf(stderr, "usage: baseline bare|careful DIR on|off FIRST LAST\n");
+    if (argc != 6 || (strcmp(argv[1], "bare") != 0 && strcmp(argv[1], "careful") != 0 &&
+                      strcmp(argv[1], "floor") != 0)) {
+        fprintf(stderr, "usage: baseline bare|careful|floor DIR on|off FIRST LAST\n");
         return 2;
     }
-    const int careful = strcmp(argv[1], "careful") == 0;
+    const int floor = strcmp(argv[1], "floor") == 0;
+    const int careful = floor || strcmp(argv[1], "careful") == 0;
     const int on = strcmp(argv[3], "on") == 0;
     const long first = strtol(argv[4], NULL, 10);
     const long last = strtol(argv[5], NULL, 10);
@@ -189,9 +194,11 @@ int main(int argc, char** argv) {
     char line[64];
     OpenWay way = {0, -1};
     for (long area = first; area <= last; ++area) {
-        const int length = snprintf(line, sizeof line, "\r\nProcessing File Area # %ld ", area);
-        if (write(tty, line, (size_t)length) != length)
-            Fail("baseline: write line");
+        if (!floor || area == first) {
+            const int length = snprintf(line, sizeof line, "\r\nProcessing File Area # %ld ", area);
+            if (write(tty, line, (size_t)length) != length)
+                Fail("baseline: write line");
+        }
         fd = careful ? OpenWithoutLinks(&way, directory, data) : open(data, O_RDWR | O_CLOEXEC);
         if (fd < 0)
             Fail("baseline: open");

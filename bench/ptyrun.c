@@ -1,16 +1,22 @@
 /* ptyrun: runs one command on a fresh pseudo-terminal and drains it as fast as it is
- * written.
+ * written, or at a given pace.
  *
- *   ptyrun [-e EARLY] MARKER COMMAND [ARG...]
+ *   ptyrun [-r RATE] [-e EARLY] MARKER COMMAND [ARG...]
+ *
+ * With -r the master is read at RATE bytes a second at most, as a serial line or a thin
+ * link would take it: RATE / 100 bytes at a time, each read waiting until the bytes read
+ * so far are due.
  *
  * The command becomes a session leader whose controlling terminal is the new pty (so its
  * /dev/tty is that pty), 80 by 25, raw (no output processing, so what is counted is what
  * the command wrote). The runner reads the master in a tight loop until every slave
  * descriptor is closed, then reaps the command with wait4 and prints one line:
  *
- *   wall=S early=S first=S bytes=N maxrss_kib=K user=S sys=S status=X
+ *   wall=S exited=S early=S first=S bytes=N maxrss_kib=K user=S sys=S status=X
  *
- * wall: seconds from just before fork to the reap; first: seconds from just before fork
+ * wall: seconds from just before fork to the reap, after the last byte was read;
+ * exited: seconds from just before fork to the command's end (seen through a pidfd while
+ * the runner waits between reads; without -r the same as wall); first: seconds from just before fork
  * to the first read that completes MARKER in the stream (-1 if it never appeared);
  * early: the same for EARLY, looked for only before MARKER (-1 without -e or if it never
  * appeared before MARKER);
@@ -20,11 +26,13 @@
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -90,12 +98,17 @@ static int Look(Marker* marker, const char* bytes, size_t count, double now) {
 int main(int argc, char** argv) {
     int next = 1;
     const char* earlyText = NULL;
-    if (argc > 2 && strcmp(argv[1], "-e") == 0) {
-        earlyText = argv[2];
-        next = 3;
+    double rate = 0;
+    if (argc > next + 1 && strcmp(argv[next], "-r") == 0) {
+        rate = strtod(argv[next + 1], NULL);
+        next += 2;
+    }
+    if (argc > next + 1 && strcmp(argv[next], "-e") == 0) {
+        earlyText = argv[next + 1];
+        next += 2;
     }
     if (argc - next < 2) {
-        fprintf(stderr, "usage: ptyrun [-e EARLY] MARKER COMMAND [ARG...]\n");
+        fprintf(stderr, "usage: ptyrun [-r RATE] [-e EARLY] MARKER COMMAND [ARG...]\n");
         return 125;
     }
     static Marker early, marker;
@@ -138,11 +151,17 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     close(slave);
+    /* The command's end, for the paced reader, which must not read to learn of it. */
+    const int exitFd = rate > 0 ? (int)syscall(SYS_pidfd_open, child, 0) : -1;
+    if (rate > 0 && exitFd < 0)
+        Fail("ptyrun: pidfd_open");
+    double exited = -1.0;
+    const size_t chunk = rate > 0 ? (rate >= 100 ? (size_t)(rate / 100) : 1) : (size_t)1 << 16;
 
     static char buffer[1 << 16];
     unsigned long long bytes = 0;
     for (;;) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
+        const ssize_t n = read(master, buffer, chunk < sizeof buffer ? chunk : sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -155,6 +174,21 @@ int main(int argc, char** argv) {
             Look(&early, buffer, (size_t)n, now);
             Look(&marker, buffer, (size_t)n, now);
         }
+        /* Paced: wait until the bytes read so far are due, watching for the command's end
+         * while it runs and merely sleeping once it has ended. */
+        for (;;) {
+            const double left = rate > 0 ? (double)bytes / rate - (Now() - start) : 0;
+            if (left <= 0)
+                break;
+            if (exited < 0) {
+                struct pollfd end = {exitFd, POLLIN, 0};
+                if (poll(&end, 1, (int)(left * 1000) + 1) > 0)
+                    exited = Now() - start;
+            } else {
+                const struct timespec t = {(time_t)left, (long)((left - (double)(time_t)left) * 1e9)};
+                nanosleep(&t, NULL);
+            }
+        }
     }
     int status = 0;
     struct rusage usage;
@@ -163,10 +197,12 @@ int main(int argc, char** argv) {
             Fail("ptyrun: wait4");
     }
     const double wall = Now() - start;
+    if (exited < 0)
+        exited = wall;
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    printf("wall=%.6f early=%.6f first=%.6f bytes=%llu maxrss_kib=%ld user=%.6f sys=%.6f "
-           "status=%d\n",
-           wall, early.seen, marker.seen, bytes, usage.ru_maxrss, Seconds(usage.ru_utime),
+    printf("wall=%.6f exited=%.6f early=%.6f first=%.6f bytes=%llu maxrss_kib=%ld user=%.6f "
+           "sys=%.6f status=%d\n",
+           wall, exited, early.seen, marker.seen, bytes, usage.ru_maxrss, Seconds(usage.ru_utime),
            Seconds(usage.ru_stime), exitStatus);
     return 0;
 }

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Times areaflag against two C loops that make only the system calls the work needs.
 #
-#   bench/run.sh            (AREAFLAG_BENCH_RUNS=9, AREAFLAG_BENCH_DIR=/var/tmp,
-#                            AREAFLAG_BENCH_BUILD=build-bench change the defaults;
-#                            AREAFLAG_BENCH_RAW=1 also prints every run)
+#   bench/run.sh            (AREAFLAG_BENCH_RUNS=9, AREAFLAG_BENCH_SLOW_RUNS=3,
+#                            AREAFLAG_BENCH_DIR=/var/tmp, AREAFLAG_BENCH_BUILD=build-bench
+#                            change the defaults; AREAFLAG_BENCH_RAW=1 also prints every run;
+#                            AREAFLAG_BENCH_BEFORE=PATH adds a side "before": another build
+#                            of areaflag, such as the program before a change)
 #
 # In one run it builds a release areaflag and areaflag-cmd, the baselines
 # (bench/baseline.c), the pseudo-terminal runner (bench/ptyrun.c), the launcher that
 # refuses openat2 (bench/no_openat2.c) and the data maker (bench/make_data.c); makes a
 # data file of 32,767 records for each side in a fresh directory on an ordinary file
-# system; and times four sides in the same rounds, first over areas 1 to 32,767, then over
+# system; and times five sides in the same rounds, first over areas 1 to 32,767, then over
 # areas 1 to 100 to show the fixed cost:
 #   areaflag  the program, COMSPEC naming areaflag-cmd;
 #   careful   the careful C loop: the specified calls plus the checks of a run that trusts
 #             no file (the backup compared with the data file, an open that follows no
 #             link and one statx per open checked against the counted file);
-#   bare      the bare C loop: the specified calls alone;
+#   floor     the careful loop without its progress writes (one line before the loop
+#             marks its start): the least the careful work costs;
+#   bare      the bare C loop: the specified calls alone, a line per area;
 #   refused   areaflag again, under a seccomp filter that refuses openat2, as old kernels
 #             and some container runtimes do (bench/no_openat2.c).
 # Every round runs each side once, the order turned by one side per round, and the
@@ -23,6 +27,13 @@
 # range). Each program runs alone on its own fresh pseudo-terminal, which the runner
 # drains as fast as it is written. The page cache is used as it is (no cache is dropped
 # between runs).
+#
+# Then the slow terminal: areaflag over areas 1 to 32,767 on a pseudo-terminal read at
+# 11,520 bytes a second (a 115,200-baud line) and at 115,200 bytes a second (a thin link),
+# against the same run on a drained one, the two in turn in AREAFLAG_BENCH_SLOW_RUNS
+# rounds each. The paced run's time is until the program ends; how long the terminal
+# then takes to catch up is shown beside it. Last, the writes areaflag makes to the
+# terminal in a run (its frames), counted with strace over one run of each kind.
 #
 # The phases are told apart by what the terminal receives, in the timed runs themselves:
 # the interpreter's "1 file(s) copied" line ends the backup (the baselines write the same
@@ -41,7 +52,11 @@ areas=32767
 small=100
 marker='Processing File Area #'
 copied='1 file(s) copied'
-sides=(areaflag careful bare refused)
+sides=(areaflag careful floor bare refused)
+before=${AREAFLAG_BENCH_BEFORE:-}
+[ -n "$before" ] && sides+=(before)
+slowRuns=${AREAFLAG_BENCH_SLOW_RUNS:-3}
+rates=(11520 115200)
 
 echo "building (release) in $build ..." >&2
 mkdir -p "$build"
@@ -63,7 +78,7 @@ if [ "$fstype" = tmpfs ] || [ "$fstype" = ramfs ]; then
     echo "warning: $work is on $fstype; the figures leave out the disk (set AREAFLAG_BENCH_DIR)" >&2
 fi
 "$tools/make_data" "$work/data" "$areas"
-for side in "${sides[@]}"; do
+for side in "${sides[@]}" paced; do
     mkdir -p "$work/$side/MWORK"
     cp "$work/data" "$work/$side/MWORK/FAREA.DAT"
 done
@@ -78,38 +93,45 @@ command_of() {
     local side=$1 switch=$2 last=$3
     shift 3
     case $side in
-        areaflag | refused)
+        areaflag | refused | paced | before)
             printf '%s\r\n%s\r\n1\r\n%s\r\n' "$work/$side" "$switch" "$last" >"$work/$side.cfg"
             if [ "$side" = refused ]; then
                 echo "$tools/no_openat2" "$@" "$build/areaflag" "$work/$side.cfg"
+            elif [ "$side" = before ]; then
+                echo "$@" "$before" "$work/$side.cfg"
             else
                 echo "$@" "$build/areaflag" "$work/$side.cfg"
             fi
             ;;
-        careful | bare)
+        careful | bare | floor)
             echo "$@" "$tools/baseline" "$side" "$work/$side" "$switch" 1 "$last"
             ;;
     esac
 }
 
-# One timed run of one side: appends "side last round wall early first bytes maxrss_kib"
-# to results.
+# One timed run of one side: appends "side last round wall early first bytes maxrss_kib
+# exited" to results. With RATE (bytes a second) the terminal is read at that pace, and
+# the side is named "paced" and the rate.
 results=$work/results
 : >"$results"
 run_side() {
-    local side=$1 switch=$2 last=$3 round=$4 line
+    local side=$1 switch=$2 last=$3 round=$4 rate=${5:-} line name=$1 pace=()
+    if [ -n "$rate" ]; then
+        pace=(-r "$rate")
+        name=paced$rate
+    fi
     # Nothing dirty from an earlier run is written back during this one.
     sync
     # shellcheck disable=SC2046 # the paths hold no blanks: mktemp's and the build's own
-    line=$("$tools/ptyrun" -e "$copied" "$marker" $(command_of "$side" "$switch" "$last"))
-    local wall early first bytes rss status
-    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(wall|early|first|bytes|maxrss_kib|status)=' |
+    line=$("$tools/ptyrun" "${pace[@]}" -e "$copied" "$marker" $(command_of "$side" "$switch" "$last"))
+    local wall exited early first bytes rss status
+    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(wall|exited|early|first|bytes|maxrss_kib|status)=' |
         sed 's/^maxrss_kib/rss/')"
     if [ "$status" != 0 ] || [ "$first" = -1.000000 ] || [ "$early" = -1.000000 ]; then
         echo "error: $side $switch 1-$last: $line" >&2
         exit 1
     fi
-    echo "$side $last $round $wall $early $first $bytes $rss" >>"$results"
+    echo "$name $last $round $wall $early $first $bytes $rss $exited" >>"$results"
 }
 
 case $work$build in
@@ -135,7 +157,8 @@ for last in "$areas" "$small"; do
 done
 echo >&2
 
-# Every side did the same work: the data files and their backups must match byte for byte.
+# Every side of the fast rounds did the same work: the data files and their backups must
+# match byte for byte.
 for side in "${sides[@]}"; do
     cmp -s "$work/areaflag/MWORK/FAREA.DAT" "$work/$side/MWORK/FAREA.DAT" ||
         { echo "error: the data files of areaflag and $side differ after the runs" >&2; exit 1; }
@@ -144,8 +167,27 @@ for side in "${sides[@]}"; do
         { echo "error: the backups of bare and $side differ after the runs" >&2; exit 1; }
 done
 
-# The value of one column of a result line: 4 wall, 5 early, 6 first, 7 bytes, 8 rss;
-# and the phases: backup (early), check (first - early), loop (wall - first), total (wall).
+# The slow terminal, each rate in its own rounds: the paced run and the drained one in
+# turn, the switch alternating for each data file.
+for rate in "${rates[@]}"; do
+    for ((k = 0; k < slowRuns; k++)); do
+        count=$((count + 1))
+        if ((count % 2)); then switch=on; else switch=off; fi
+        if ((k % 2)); then
+            run_side areaflag "$switch" "$areas" "s$rate.$k"
+            run_side paced "$switch" "$areas" "s$rate.$k" "$rate"
+        else
+            run_side paced "$switch" "$areas" "s$rate.$k" "$rate"
+            run_side areaflag "$switch" "$areas" "s$rate.$k"
+        fi
+        printf '.' >&2
+    done
+done
+echo >&2
+
+# The value of one column of a result line: 4 wall, 5 early, 6 first, 7 bytes, 8 rss,
+# 9 exited; and the phases: backup (early), check (first - early), loop (wall - first),
+# total (wall), run (exited: until the program ended, for a paced terminal).
 # shellcheck disable=SC2016 # awk expressions, expanded by awk
 column_of() {
     case $1 in
@@ -153,13 +195,15 @@ column_of() {
         check) echo '$6 - $5' ;;
         loop) echo '$4 - $6' ;;
         total) echo '$4' ;;
+        run) echo '$9' ;;
         bytes) echo '$7' ;;
     esac
 }
 
 values() {
-    local side=$1 last=$2 what=$3
-    awk -v side="$side" -v last="$last" "\$1 == side && \$2 == last { print $(column_of "$what") }" "$results"
+    local side=$1 last=$2 what=$3 rounds=${4:-fast}
+    awk -v side="$side" -v last="$last" -v rounds="$rounds" "\$1 == side && \$2 == last &&
+        (rounds == \"fast\" ? \$3 !~ /^s/ : index(\$3, rounds) == 1) { print $(column_of "$what") }" "$results"
 }
 
 median() {
@@ -169,8 +213,10 @@ median() {
 # "median (lowest-highest)" of the ratios side A / side B of one phase, round by round.
 ratios() {
     local a=$1 b=$2 last=$3 what=$4
+    # A paced side is compared with the drained run of its own rounds; other sides are
+    # compared in the fast rounds.
     awk -v a="$a" -v b="$b" -v last="$last" "\$2 == last && (\$1 == a || \$1 == b) {
-            if (\$1 == a) x[\$3] = $(column_of "$what"); else y[\$3] = $(column_of "$what") }
+            if (\$1 == a) x[\$3] = $(column_of "$what"); else y[\$3] = $(column_of "${5:-$what}") }
         END { for (r in x) if (r in y) print (y[r] >= 0.001 ? x[r] / y[r] : \"-\") }" "$results" |
         sort -g | awk '$1 == "-" { none = 1 } $1 != "-" { v[++n] = $1 } END {
             # A phase that takes less than a millisecond on side B has no ratio to speak of.
@@ -186,17 +232,52 @@ row() {
         printf ' %9.1f' "$(values "$side" "$last" "$label" | median | awk '{ print $1 * 1000 }')"
     done
     printf '   %s' "$(ratios areaflag careful "$last" "$label")"
+    printf '   %s' "$(ratios areaflag floor "$last" "$label")"
     printf '   %s' "$(ratios areaflag bare "$last" "$label")"
-    printf '   %s\n' "$(ratios refused areaflag "$last" "$label")"
+    printf '   %s' "$(ratios refused areaflag "$last" "$label")"
+    [ -z "$before" ] || printf '   %s' "$(ratios areaflag before "$last" "$label")"
+    printf '\n'
 }
 
 table() {
     local last=$1 phase
-    printf 'areas 1 to %-6s  ms: areaflag   careful      bare   refused' "$last"
-    printf '   areaflag/careful   areaflag/bare      refused/areaflag\n'
+    printf 'areas 1 to %-6s  ms: areaflag   careful     floor      bare   refused' "$last"
+    [ -z "$before" ] || printf '    before'
+    printf '   areaflag/careful   areaflag/floor     areaflag/bare      refused/areaflag'
+    [ -z "$before" ] || printf '   areaflag/before'
+    printf '\n'
     for phase in backup check loop total; do
         row "$phase" "$last"
     done
+}
+
+# The slow terminal: per rate the paced run until the program ended, the drained run of
+# the same rounds, their ratio, when the paced terminal had everything, and the bytes.
+slow_table() {
+    local rate
+    [ "$slowRuns" -gt 0 ] || return 0
+    printf 'areas 1 to %-6s  ms: paced run  drained   paced/drained      terminal done     bytes paced  drained\n' "$areas"
+    for rate in "${rates[@]}"; do
+        printf '  %6s B/s %10.1f %9.1f   %s %12.1f %12s %8s\n' "$rate" \
+            "$(values "paced$rate" "$areas" run "s$rate." | median | awk '{ print $1 * 1000 }')" \
+            "$(values areaflag "$areas" total "s$rate." | median | awk '{ print $1 * 1000 }')" \
+            "$(ratios "paced$rate" areaflag "$areas" run total)" \
+            "$(values "paced$rate" "$areas" total "s$rate." | median | awk '{ print $1 * 1000 }')" \
+            "$(values "paced$rate" "$areas" bytes "s$rate." | median)" \
+            "$(values areaflag "$areas" bytes "s$rate." | median)"
+    done
+}
+
+# The writes areaflag makes to its standard error, the terminal, over one 32,767-area run
+# (strace stops the program at those calls alone); with RATE on a terminal read at that pace.
+frames_per_run() {
+    local rate=${1:-} pace=()
+    command -v strace >/dev/null || { echo "(strace missing)"; return; }
+    [ -n "$rate" ] && pace=(-r "$rate")
+    sync
+    # shellcheck disable=SC2046
+    "$tools/ptyrun" "${pace[@]}" "$marker" $(command_of paced on "$areas" strace -f --seccomp-bpf -e trace=write -o "$work/writes") >/dev/null
+    awk 'NR == 1 { pid = $1 } $1 == pid && $2 ~ /^write\(2,/ { n++ } END { print n + 0 }' "$work/writes"
 }
 
 # System calls per area, counted with strace over two short ranges (not timed): the calls
@@ -231,7 +312,12 @@ table "$areas"
 echo
 table "$small"
 echo
+slow_table
+echo
 lines=$((areas - small))
+echo "terminal bytes per run of $areas areas (drained): $(values areaflag "$areas" bytes | median)"
+echo "frames (writes to the terminal) per run of $areas areas: drained $(frames_per_run)," \
+    "read at 115200 B/s $(frames_per_run 115200)"
 for side in "${sides[@]}"; do
     big=$(values "$side" "$areas" bytes | median)
     little=$(values "$side" "$small" bytes | median)

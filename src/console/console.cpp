@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#include "console/frame.h"
+#include "platform/steady_clock.h"
 
 namespace areaflag {
 
 namespace {
 
-// Where screen row `row` (1-based) starts in the cells.
+// Where screen row `row` (1-based) is stored, and where it starts in the cells.
+int StoredRow(const Console& con, int row) {
+    return (con.topRow + row - 1) % con.rows;
+}
 std::size_t RowStart(const Console& con, int row) {
-    const int stored = (con.topRow + row - 1) % con.rows;
-    return static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns);
+    return static_cast<std::size_t>(StoredRow(con, row)) * static_cast<std::size_t>(con.columns);
 }
 
 // The two digits of every number below 100, so that a number is written a pair at a time.
@@ -38,8 +44,13 @@ void ScrollUp(Console& con) {
     std::fill_n(con.cellBytes.begin() + top, columns, ' ');
     std::fill_n(con.cellColours.begin() + top, columns, con.TextColour);
     con.topRow = (con.topRow + 1) % con.rows;
-    if (con.screen)
+    if (con.framed) {
+        ++con.pace.scrolls;
+        con.pace.scrollColour = con.TextColour;
+        NoteChanged(con, (con.topRow + con.rows - 1) % con.rows, 1, con.columns);
+    } else if (con.screen) {
         con.screen->Scroll(con.TextColour);
+    }
 }
 
 // To the left column of the next row, scrolling below the bottom row.
@@ -52,13 +63,24 @@ void NextRow(Console& con) {
     }
 }
 
+// A display that takes frames is told the cursor with each frame.
 void TellCursor(const Console& con) {
-    if (con.screen)
+    if (con.screen && !con.framed)
         con.screen->Cursor(con.cursorColumn, con.cursorRow);
 }
 
-void ShowPrinted(const Console& con) {
-    if (con.screen)
+// A frame when one is due; the pace keeps the clock from being asked when nothing changed.
+void ShowWhenDue(Console& con) {
+    if (con.pace.pending && platform::SteadyMicroseconds() >= con.pace.nextFrameAt)
+        SendFrame(con);
+}
+
+// What was printed, to the display: a display of plain lines gets it now, one that takes
+// frames with the next frame that is due.
+void ShowPrinted(Console& con) {
+    if (con.framed)
+        ShowWhenDue(con);
+    else if (con.screen)
         con.screen->Flush();
 }
 
@@ -79,7 +101,9 @@ std::size_t PlaceOnRow(Console& con, const unsigned char* bytes, std::size_t cou
     const std::size_t first = RowStart(con, con.cursorRow) + static_cast<std::size_t>(column - 1);
     std::copy_n(bytes, n, con.cellBytes.begin() + first);
     std::fill_n(con.cellColours.begin() + first, n, colour);
-    if (con.screen)
+    if (con.framed)
+        NoteChanged(con, StoredRow(con, con.cursorRow), column, column + static_cast<int>(n) - 1);
+    else if (con.screen)
         con.screen->Write(column, con.cursorRow, bytes, n, colour);
     con.cursorColumn = column + static_cast<int>(n);
     return n;
@@ -115,7 +139,30 @@ Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevic
     con.cellBytes.assign(cells, ' ');
     con.cellColours.assign(cells, con.TextColour);
     con.screen = std::move(screen);
+    if (con.screen && con.screen->TakesFrames())
+        StartFrames(con);
     return con;
+}
+
+Console::~Console() {
+    // The last frame: what the display lacks of the model, before the display is given
+    // back and the run's last words come below it.
+    if (!framed || !screen)
+        return;
+    try {
+        ShowScreenNow(*this);
+    } catch (const std::bad_alloc&) {
+        // No memory left for the frame: the display keeps the last one.
+    }
+}
+
+void ShowScreenNow(Console& con) {
+    if (con.framed) {
+        if (con.pace.pending)
+            SendFrame(con);
+    } else if (con.screen) {
+        con.screen->Flush();
+    }
 }
 
 Cell CellAt(const Console& con, int column, int row) {
@@ -125,6 +172,8 @@ Cell CellAt(const Console& con, int column, int row) {
 
 void WriteCharacters(Console& con, const Text& text) {
     WriteBytes(con, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    if (con.framed)
+        ShowWhenDue(con);
 }
 
 void ClearScreen(Console& con) {
@@ -133,24 +182,39 @@ void ClearScreen(Console& con) {
     con.topRow = 0;
     con.cursorColumn = 1;
     con.cursorRow = 1;
-    if (con.screen)
+    if (con.framed) {
+        // Everything before the clear is gone: the frame clears the display and sends
+        // what was written since.
+        FramePace& pace = con.pace;
+        std::fill(pace.firstChanged.begin(), pace.firstChanged.end(), con.columns + 1);
+        std::fill(pace.lastChanged.begin(), pace.lastChanged.end(), 0);
+        pace.scrolls = 0;
+        pace.cleared = true;
+        pace.clearColour = con.TextColour;
+        pace.pending = true;
+    } else if (con.screen) {
         con.screen->Clear(con.TextColour);
+    }
     TellCursor(con);
     ShowPrinted(con);
 }
 
 void PrintText(Console& con, const Text& text) {
     PrintBytes(con, text.data(), text.size());
+    if (con.framed)
+        ShowWhenDue(con);
 }
 
 void PrintNumber(Console& con, int number) {
     const NumberDigits digits = FormatNumber(number);
     PrintBytes(con, digits.bytes, digits.length);
+    if (con.framed)
+        ShowWhenDue(con);
 }
 
 void EndLine(Console& con) {
     NextRow(con);
-    if (con.screen)
+    if (con.screen && !con.framed)
         con.screen->LineEnd();
     TellCursor(con);
     ShowPrinted(con);
@@ -175,7 +239,10 @@ void PrintLineWithNumber(Console& con, const Text& text, int number) {
     std::memcpy(cells, text.data(), text.size());
     std::memcpy(cells + text.size(), digits.bytes, digits.length);
     std::fill_n(con.cellColours.begin() + first, length, con.TextColour);
-    if (con.screen)
+    if (con.framed)
+        NoteChanged(con, StoredRow(con, con.cursorRow), column,
+                    column + static_cast<int>(length) - 1);
+    else if (con.screen)
         con.screen->Write(column, con.cursorRow, cells, length, con.TextColour);
     con.cursorColumn = column + static_cast<int>(length);
     EndLine(con);
@@ -219,6 +286,8 @@ Text NumberText(long long number) {
 void HandDisplayOver(Console& con) {
     if (!con.screen)
         return;
+    if (con.framed)
+        SendFrame(con);
     con.screen->Cursor(con.cursorColumn, con.cursorRow);
     con.screen->CursorVisible(true);
     con.screen->Flush();
@@ -228,6 +297,8 @@ void TakeDisplayBack(Console& con) {
     if (!con.screen)
         return;
     con.screen->TakeBack();
+    if (con.framed)
+        ForgetShownRows(con);
     con.screen->Cursor(con.cursorColumn, con.cursorRow);
     con.screen->CursorVisible(false);
 }

@@ -15,11 +15,48 @@ struct Cell {
     std::uint8_t colour = 7;
 };
 
+// What a display that takes frames shows, as the frames sent so far have left it: its
+// cells, as a ring in screen order from `topRow` on as the model's are, and for each stored
+// row whether another program (the command interpreter) may have written over it since.
+struct ShownScreen {
+    std::vector<unsigned char> cellBytes;
+    std::vector<std::uint8_t> cellColours;
+    int topRow = 0;
+    std::vector<unsigned char> rowOverwritten;
+};
+
+// What the model did since the last frame, and when the next one may go.
+struct FramePace {
+    // Per stored row of the model, the first and last column written since the last frame
+    // (first greater than last: none).
+    std::vector<int> firstChanged;
+    std::vector<int> lastChanged;
+    int scrolls = 0;  // rows scrolled since the last frame
+    std::uint8_t scrollColour = 7;
+    bool cleared = false;  // the screen was cleared since the last frame
+    std::uint8_t clearColour = 7;
+    bool pending = false;  // anything changed since the last frame
+    // Not before this moment (platform::SteadyMicroseconds): at most one frame every
+    // FrameIntervalMicroseconds, and after a frame four times as long as it took to send
+    // (up to LongestFrameWaitMicroseconds).
+    std::int64_t nextFrameAt = 0;
+};
+
+// The least time between two frames: the rate a display shows anyway.
+constexpr std::int64_t FrameIntervalMicroseconds = 1000000 / 60;
+// The most a slow frame keeps the next one away.
+constexpr std::int64_t LongestFrameWaitMicroseconds = 1000000;
+
 // The console: the whole screen as the program believes it to be, its own cursor
 // (1-based), the colour written into every cell, and the display that shows it. Without
 // a display (`screen` empty) it is the model alone, as tests use it. When it goes out of
-// scope, the display gets everything still pending and is given back as it was found.
+// scope, the display is sent what differs from the model and given back as it was found.
 struct Console {
+    Console() = default;
+    Console(Console&&) = default;
+    Console& operator=(Console&&) = default;
+    ~Console();
+
     int columns = 80;
     int rows = 25;
     int cursorColumn = 1;
@@ -33,6 +70,10 @@ struct Console {
     std::vector<std::uint8_t> cellColours;
     int topRow = 0;
     std::unique_ptr<platform::ScreenDevice> screen;
+    // Kept only for a display that takes frames (`framed`).
+    bool framed = false;
+    ShownScreen shown;
+    FramePace pace;
 };
 
 // A blank console of the given size (80 x 25 for a size of 0 or less), with the display
@@ -42,9 +83,11 @@ Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevic
 // The cell shown at (column, row), both 1-based.
 Cell CellAt(const Console& con, int column, int row);
 
-// What was printed reaches the display at every line end, when the screen is cleared,
-// before a command runs and at the end of the run: so everything printed is on the
-// screen before each file operation, and a run that is killed there has shown it all.
+// A display of plain lines gets what was printed at every line end, when the screen is
+// cleared, before a command runs and at the end of the run. A display that takes frames
+// gets, after a change, a frame when one is due: the difference between the model and
+// what it shows; and the whole difference, at once, before a command runs, when a report
+// or message is shown (ShowScreenNow) and at the end of the run.
 void ClearScreen(Console& con);
 void PrintText(Console& con, const Text& text);
 void PrintNumber(Console& con, int number);
@@ -67,6 +110,9 @@ struct NumberDigits {
     std::size_t length = 0;
 };
 NumberDigits FormatNumber(long long number);
+
+// Sends the display everything that differs from the model now, whatever the pace.
+void ShowScreenNow(Console& con);
 
 // Before another program writes to the display (the interpreter of a command): what was
 // printed is pushed out and the cursor shown where the program's own cursor stands.

@@ -27,12 +27,14 @@ int ShowFailureReport(Console& con, const Failure& failure) {
     con.TextColour = 7;
     EndLine(con);
     WriteCharacters(con, FailureReportText(failure));
+    ShowScreenNow(con);
     return ExitStatusFor(failure.number);
 }
 
 int ShowCheckMessage(Console& con, const CheckMessage& message) {
     PrintText(con, message.text);
     EndLine(con);
+    ShowScreenNow(con);
     return ExitCheckMessage;
 }
 

@@ -31,8 +31,8 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     const platform::FileOpen backup = platform::OpenFile(backupName, Access::ReadOnly);
     problem.dataFile =
         data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
-    problem.backup =
-        backup.refusal == Refusal::None ? platform::HostPathOf(backup.file) : backup.hostPath;
+    problem.backup = backup.refusal == Refusal::None ? platform::HostPathOf(backup.file)
+                                                     : platform::HostPathForName(files.backup);
     if (data.refusal != Refusal::None) {
         problem.cause = Cause::DataFileUnreadable;
         problem.refusal = data.refusal;

@@ -7,12 +7,16 @@
 namespace areaflag::platform {
 
 // The display under the console model. The console layer keeps the screen model (cells,
-// cursor, colour) and tells the device about each change; the device shows it on the
-// real terminal or console, or, where there is none, as plain lines. Output may wait in
-// the device until Flush. Columns and rows are 1-based, as in the console model.
+// cursor, colour). A display that takes frames (a terminal, a console window) is sent, now
+// and then, what differs between the model and what it shows; any other (plain lines) is
+// told about each change as it comes. Output may wait in the device until Flush. Columns
+// and rows are 1-based, as in the console model.
 class ScreenDevice {
   public:
     virtual ~ScreenDevice() = default;  // gives the display back as it was found
+
+    // Whether the display is drawn in frames rather than told every change.
+    virtual bool TakesFrames() const { return false; }
 
     // Writes `count` cells of one row, starting at (column, row); never wraps.
     virtual void Write(int column, int row, const unsigned char* bytes, std::size_t count,
@@ -23,6 +27,13 @@ class ScreenDevice {
 
     // Moves rows 2..R up by one and blanks the bottom row in `colour`.
     virtual void Scroll(std::uint8_t colour) = 0;
+
+    // Moves rows up by `count` (1 to R - 1) and blanks the `count` bottom rows in `colour`,
+    // the way the display does it best.
+    virtual void ScrollRows(int count, std::uint8_t colour) {
+        for (int i = 0; i < count; ++i)
+            Scroll(colour);
+    }
 
     // Blanks every cell in `colour`.
     virtual void Clear(std::uint8_t colour) = 0;

@@ -90,26 +90,50 @@ TEST(ConsoleScreen, TextsAreFittedOntoRows) {
     }
 }
 
-TEST(ConsoleScreen, ScrollingPastTheBottomRowCostsOneLineFeed) {
-    SessionOptions options = ProbeOptions({"clear"});
-    for (int line = 1; line <= 40; ++line) {
-        options.argv.push_back("text:Processing File Area # " + std::to_string(line) + " ");
-        options.argv.push_back("endline");
+// Lines printed faster than frames go: the screen ends as a terminal sent every line
+// shows it, and each frame costs at most about a screen, its rows moved up by line feeds
+// at the bottom (or, past a whole screen, an erase) and then only the rows that changed.
+TEST(ConsoleScreen, LinesFasterThanFramesCostAboutAScreenAFrame) {
+    struct Case {
+        int before;  // lines before the screen is shown whole
+        int after;   // lines after it, to the end
+        std::size_t atMost;
+        int erases;  // of the whole screen: the clear, and a frame scrolled past every row
+    };
+    const Case cases[] = {
+        {0, 40, 25 * 30 + 64, 1},    // 16 rows scrolled: line feeds, then 24 rows
+        {20, 10, 30 * 30 + 64, 1},   // the second frame: 6 line feeds, then 10 rows
+        {0, 1000, 25 * 30 + 64, 2},  // 976 rows scrolled: an erase, then 24 rows
+        {24, 1000, 2 * 25 * 30 + 64, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.after) + " lines");
+        SessionOptions options = ProbeOptions({"clear"});
+        const int total = c.before + c.after;
+        for (int line = 1; line <= total; ++line) {
+            options.argv.push_back("text:Processing File Area # " + std::to_string(line) + " ");
+            options.argv.push_back("endline");
+            if (line == c.before)
+                options.argv.push_back("sleep:40");
+        }
+        FinishedRun run = RunProbe(std::move(options));
+        TerminalSession& s = *run.session;
+        EXPECT_EQ(run.result.status, 0);
+        // The last 24 lines on rows 1 to 24, row 25 empty.
+        for (int row = 1; row <= 24; ++row) {
+            const int line = total - 24 + row;
+            EXPECT_EQ(s.Row(row), line >= 1 ? "Processing File Area # " + std::to_string(line) : "")
+                << "row " << row;
+        }
+        EXPECT_EQ(s.Row(25), "");
+        const std::string& raw = s.RawOutput();
+        EXPECT_LE(raw.size(), c.atMost) << raw.size() << " bytes sent";
+        std::size_t erases = 0;
+        for (std::size_t at = raw.find("\x1b[2J"); at != std::string::npos;
+             at = raw.find("\x1b[2J", at + 1))
+            ++erases;
+        EXPECT_EQ(erases, static_cast<std::size_t>(c.erases));
     }
-    FinishedRun run = RunProbe(std::move(options));
-    TerminalSession& s = *run.session;
-    EXPECT_EQ(run.result.status, 0);
-    // 40 lines on 25 rows: 16 scrolls, the last line on row 24, row 25 empty.
-    EXPECT_EQ(s.Row(1), "Processing File Area # 17");
-    EXPECT_EQ(s.Row(24), "Processing File Area # 40");
-    EXPECT_EQ(s.Row(25), "");
-
-    // Every line costs its own text and a line end: no redraws, no cursor addressing per
-    // line (the terminal's own line discipline may add a carriage return to each LF).
-    const std::string& raw = s.RawOutput();
-    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 40);
-    EXPECT_LT(raw.size(), 40u * (27 + 3) + 64) << raw.size() << " bytes sent";
-    EXPECT_EQ(raw.find("\x1b[2J"), raw.rfind("\x1b[2J")) << "the screen was erased twice";
 }
 
 TEST(ConsoleScreen, CursorHiddenWhileRunningAndShownAtTheEnd) {

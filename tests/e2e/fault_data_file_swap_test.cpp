@@ -3,9 +3,10 @@
 // backed up, only records that lie wholly inside it, and stops at the first area it cannot
 // do so, before anything of that area is written.
 //
-// The run is held at a known place for the change: the test stops the terminal's output
-// (XOFF), so that the program sleeps in its next write of a progress line, which comes
-// before that area's open; it makes the change there and lets the output go on (XON).
+// The run is held at a known place for the change: once the loop's first frame is on the
+// screen, the test stops the terminal's output (XOFF), so that the program sleeps in its
+// next frame, which is written after an area's progress line and before that area's open;
+// it makes the change there and lets the output go on (XON).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,6 @@ namespace areaflag::testing {
 namespace {
 
 constexpr int AreaTotal = 8000;
-constexpr int ChangeAt = 5000;  // the area after whose progress line the file is changed
 constexpr int OtherBoardAreas = 100;
 
 class FaultDataFileSwapTest : public BoardTest {
@@ -34,7 +34,7 @@ class FaultDataFileSwapTest : public BoardTest {
         int failedArea = 0;  // the last progress line: the area the run stopped at
     };
 
-    // Runs areas 1 to AreaTotal, makes `change` once the loop is past ChangeAt, and runs
+    // Runs areas 1 to AreaTotal, makes `change` at a frame after the loop's first, and runs
     // on to the end.
     Outcome RunWithChange(const std::function<void()>& change) {
         TerminalSession session(
@@ -43,7 +43,7 @@ class FaultDataFileSwapTest : public BoardTest {
         if (!session.Start())
             return outcome;
         const bool reached =
-            session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= ChangeAt; });
+            session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; });
         EXPECT_TRUE(reached) << session.ScreenText();
         EXPECT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
         change();
@@ -56,7 +56,7 @@ class FaultDataFileSwapTest : public BoardTest {
         return outcome;
     }
 
-    // The run stopped with `report`, at an area past the change that it did not touch, and
+    // The run stopped with `report`, at an area after the first that it did not touch, and
     // `kept` (the file that was backed up) holds bit 4 in the areas before it and nothing
     // else changed.
     void ExpectStopped(const Outcome& run, const std::string& report, const std::string& kept,
@@ -65,7 +65,7 @@ class FaultDataFileSwapTest : public BoardTest {
         EXPECT_EQ(run.exit.status, std::stoi(report.substr(6)));
         ASSERT_FALSE(run.rows.empty());
         EXPECT_EQ(run.rows.back(), report);
-        EXPECT_GE(run.failedArea, ChangeAt);
+        EXPECT_GT(run.failedArea, 1);
         EXPECT_LT(run.failedArea, AreaTotal);
         EXPECT_TRUE(HoldsBytes(ReadWholeFile(kept), WithBit4(before, 1, run.failedArea - 1, true)));
     }
@@ -76,11 +76,12 @@ TEST_F(FaultDataFileSwapTest, ShortenedFileEndsTheRunWithoutMakingUpRecords) {
     WriteData(before);
     const Outcome run = RunWithChange(
         [&] { ASSERT_EQ(::truncate(dataFile_.c_str(), OtherBoardAreas * RecordBytes), 0); });
-    // Input past end, at the read of the area shown last.
+    // Input past end, at the read of the area shown last, the first past the new end or a
+    // later one.
     EXPECT_EQ(run.exit.status, 62);
     ASSERT_FALSE(run.rows.empty());
     EXPECT_EQ(run.rows.back(), "Error 62 at pgm-ctr: 65543");
-    EXPECT_GE(run.failedArea, ChangeAt);
+    EXPECT_GT(run.failedArea, OtherBoardAreas);
     const std::string shortened =
         WithBit4(before, 1, OtherBoardAreas, true).substr(0, OtherBoardAreas * RecordBytes);
     EXPECT_TRUE(HoldsBytes(ReadWholeFile(dataFile_), shortened));
@@ -159,7 +160,7 @@ TEST_F(FaultDataFileSwapTest, WordsNameTheFileThatWasReadWhereItStandsNow) {
     options.columns = 250;
     TerminalSession session(std::move(options));
     ASSERT_TRUE(session.Start());
-    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= ChangeAt; }))
+    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }))
         << session.ScreenText();
     ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
     const std::string moved = board_ + "/OLD";

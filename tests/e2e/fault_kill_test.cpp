@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -97,17 +98,27 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         const std::string data = Data();
         EXPECT_EQ(BreachOfBit4Rule(data, before, First, Last), "");
 
-        // The loop goes in ascending order and prints each area's line before its open, and
-        // what is printed reaches the terminal before that open: every area before the last
-        // line's is done, and none after it was touched. The last line may be cut short, so
-        // its number comes from the line above it.
+        // The loop goes in ascending order and each area's progress line is in the model
+        // before its open; the screen shows a frame of the model, at most a few areas behind
+        // the loop. So every area before the last line's is done, the areas done are one
+        // block from the first (a done area after the one shown is the frame's lag), and
+        // none after that block was touched. The last line may be cut short, so its number
+        // comes from the line above it.
         if (areas.empty()) {
             EXPECT_EQ(FirstDifference(data, before), "") << "changed before the first area";
         } else {
             const int current = areas.size() >= 2 ? areas[areas.size() - 2] + 1 : First;
-            const std::string upTo = WithBit4(before, First, current, on);
-            const std::string beforeIt = WithBit4(before, First, current - 1, on);
-            EXPECT_TRUE(data == upTo || data == beforeIt)
+            int lastTouched = First - 1;
+            for (int area = Last; area >= First; --area) {
+                const auto at = static_cast<std::size_t>(area - 1) * RecordBytes;
+                if (data.compare(at, RecordBytes, before, at, RecordBytes) != 0) {
+                    lastTouched = area;
+                    break;
+                }
+            }
+            const int done = std::max(lastTouched, current - 1);
+            const std::string upTo = WithBit4(before, First, done, on);
+            EXPECT_TRUE(data == upTo)
                 << "killed at area " << current << ": " << FirstDifference(data, upTo);
             if (!killed) {
                 EXPECT_EQ(current, Last);

@@ -10,7 +10,7 @@
 //   run:COPY a b      RunCommand
 //   status            prints what the last command did: "exit N" or "signal N"
 //   fail:53[:LOC]     RaiseFailure with the number (and location, default 0)
-//   sleep:500         flushes the screen, then waits that many milliseconds
+//   sleep:500         shows the whole screen now, then waits that many milliseconds
 //   end[:STATUS]      ends the run there (with the exit status)
 // After the last one the run ends as areaflag's does.
 #include <time.h>
@@ -87,8 +87,7 @@ void Carry(areaflag::Console& con, const std::string& op) {
                      FailureSite{static_cast<std::uint16_t>(location >> 16),
                                  static_cast<std::uint16_t>(location & 0xFFFF)});
     } else if (verb == "sleep") {
-        if (con.screen)
-            con.screen->Flush();
+        ShowScreenNow(con);
         SleepMilliseconds(std::stol(arg));
     } else if (verb == "end") {
         throw ProbeEnd{arg.empty() ? ExitComplete : std::stoi(arg)};

@@ -46,7 +46,8 @@ void FinishOutput(TerminalOutput& out) {
     out.fd = -1;
 }
 
-// A terminal that takes VT sequences: cells, cursor, colour, scrolling.
+// A terminal that takes VT sequences: cells, cursor, colour, scrolling; drawn in frames,
+// each written with blocking writes (so XOFF on the terminal holds the run in a frame).
 class VtScreen final : public ScreenDevice {
   public:
     VtScreen(int fd, GlyphSet glyphs, int columns, int rows) : giveBack_(fd) {
@@ -64,7 +65,9 @@ class VtScreen final : public ScreenDevice {
                std::uint8_t colour) override {
         VtWrite(vt_, column, row, bytes, count, colour);
     }
+    bool TakesFrames() const override { return true; }
     void Scroll(std::uint8_t colour) override { VtScroll(vt_, colour); }
+    void ScrollRows(int count, std::uint8_t colour) override { VtScrollRows(vt_, count, colour); }
     void Clear(std::uint8_t colour) override { VtClear(vt_, colour); }
     void Cursor(int column, int row) override { VtCursor(vt_, column, row); }
     void CursorVisible(bool visible) override { VtCursorVisible(vt_, visible); }

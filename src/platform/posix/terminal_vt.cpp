@@ -106,6 +106,19 @@ void VtScroll(VtTerminal& vt, std::uint8_t colour) {
     vt.pendingWrap = false;
 }
 
+void VtScrollRows(VtTerminal& vt, int count, std::uint8_t colour) {
+    // Line feeds on the bottom row, one byte a row: the terminal moves every row up by as
+    // many and blanks the new bottom rows in the colour in force. In the first column, so
+    // that the cursor stays there whether the line discipline adds a carriage return or not.
+    if (count <= 0)
+        return;
+    MoveTo(vt, 1, vt.rows);
+    if (!ColourInForce(vt, colour))
+        UseColour(vt, colour);
+    vt.out.pending.append(static_cast<std::size_t>(count), '\n');
+    FlushWhenLarge(vt.out);
+}
+
 void VtClear(VtTerminal& vt, std::uint8_t colour) {
     UseColour(vt, colour);
     Send(vt.out, "\x1b[2J");

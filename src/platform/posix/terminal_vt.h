@@ -35,6 +35,7 @@ void VtStart(VtTerminal& vt);
 void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, std::size_t count,
              std::uint8_t colour);
 void VtScroll(VtTerminal& vt, std::uint8_t colour);
+void VtScrollRows(VtTerminal& vt, int count, std::uint8_t colour);
 void VtClear(VtTerminal& vt, std::uint8_t colour);
 void VtCursor(VtTerminal& vt, int column, int row);
 void VtCursorVisible(VtTerminal& vt, bool visible);

@@ -96,9 +96,14 @@ void ConsoleScreen::Write(int column, int row, const unsigned char* bytes, std::
 }
 
 void ConsoleScreen::Scroll(std::uint8_t colour) {
+    ScrollRows(1, colour);
+}
+
+void ConsoleScreen::ScrollRows(int count, std::uint8_t colour) {
     const SMALL_RECT window = window_;
-    if (WindowRows() > 1) {
-        const SMALL_RECT below{window.Left, static_cast<SHORT>(window.Top + 1), window.Right,
+    count = Clamp(count, 1, WindowRows());
+    if (count < WindowRows()) {
+        const SMALL_RECT below{window.Left, static_cast<SHORT>(window.Top + count), window.Right,
                                window.Bottom};
         CHAR_INFO blank{};
         blank.Char.AsciiChar = ' ';
@@ -106,8 +111,9 @@ void ConsoleScreen::Scroll(std::uint8_t colour) {
         ::ScrollConsoleScreenBufferA(out_.Get(), &below, &window, COORD{window.Left, window.Top},
                                      &blank);
     }
-    // The bottom row is blank in the colour whether the system filled it or not.
-    BlankRow(window.Bottom, colour);
+    // The bottom rows are blank in the colour whether the system filled them or not.
+    for (int row = WindowRows() - count + 1; row <= WindowRows(); ++row)
+        BlankRow(static_cast<SHORT>(window.Top + row - 1), colour);
 }
 
 void ConsoleScreen::Clear(std::uint8_t colour) {

@@ -11,9 +11,10 @@
 namespace areaflag::platform {
 
 // The screen as a Win32 console: cells of the visible window of the screen buffer,
-// written with their colour directly, bytes shown as the console's OEM characters. Cells
-// are in place as soon as they are written, and every cursor move is absolute, so there
-// is nothing to flush and nothing to take back after the interpreter.
+// written with their colour directly, bytes shown as the console's OEM characters. It is
+// drawn in frames, as the console host is slow to scroll and to take many small writes.
+// Cells are in place as soon as they are written, and every cursor move is absolute, so
+// there is nothing to flush and nothing to take back after the interpreter.
 class ConsoleScreen final : public ScreenDevice {
   public:
     // Takes the console screen buffer `out` and hides its cursor; null when `out` is no
@@ -25,7 +26,9 @@ class ConsoleScreen final : public ScreenDevice {
 
     void Write(int column, int row, const unsigned char* bytes, std::size_t count,
                std::uint8_t colour) override;
+    bool TakesFrames() const override { return true; }
     void Scroll(std::uint8_t colour) override;
+    void ScrollRows(int count, std::uint8_t colour) override;
     void Clear(std::uint8_t colour) override;
     void Cursor(int column, int row) override;
     void CursorVisible(bool visible) override;

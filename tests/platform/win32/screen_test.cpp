@@ -165,17 +165,26 @@ TEST_F(WinConsoleTest, WriteNeverRunsPastTheRowsEnd) {
 }
 
 TEST_F(WinConsoleTest, ScrollMovesTheRowsUpAndBlanksTheBottom) {
-    screen_->Clear(7);
-    Write(1, 1, "first", 7);
-    Write(1, 2, "second", 7);
-    Write(1, start_.rows, "last", 0x4F);
-    screen_->Scroll(0x1E);
-    const auto width = static_cast<std::size_t>(start_.columns);
-    EXPECT_EQ(Row(1), "second" + Blanks(width - 6));
-    EXPECT_EQ(Row(start_.rows - 1), "last" + Blanks(width - 4));
-    EXPECT_EQ(Colours(start_.rows - 1)[0], 0x4F);
-    EXPECT_EQ(Row(start_.rows), Blanks(width));
-    EXPECT_EQ(Colours(start_.rows), std::vector<WORD>(width, 0x1E));
+    // One row, as the plain scroll does, and several at once, as a frame does.
+    for (const int count : {1, 3}) {
+        SCOPED_TRACE(count);
+        screen_->Clear(7);
+        Write(1, 1, "first", 7);
+        Write(1, 1 + count, "second", 7);
+        Write(1, start_.rows, "last", 0x4F);
+        if (count == 1)
+            screen_->Scroll(0x1E);
+        else
+            screen_->ScrollRows(count, 0x1E);
+        const auto width = static_cast<std::size_t>(start_.columns);
+        EXPECT_EQ(Row(1), "second" + Blanks(width - 6));
+        EXPECT_EQ(Row(start_.rows - count), "last" + Blanks(width - 4));
+        EXPECT_EQ(Colours(start_.rows - count)[0], 0x4F);
+        for (int row = start_.rows - count + 1; row <= start_.rows; ++row) {
+            EXPECT_EQ(Row(row), Blanks(width));
+            EXPECT_EQ(Colours(row), std::vector<WORD>(width, 0x1E));
+        }
+    }
 }
 
 TEST_F(WinConsoleTest, CursorIsHiddenMovedAndGivenBackWithItsShape) {

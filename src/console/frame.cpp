@@ -1,0 +1,172 @@
+#include "console/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/steady_clock.h"
+
+namespace areaflag {
+
+namespace {
+
+// Unchanged cells between two changed runs of a row that are sent with them rather than
+// skipped: moving the display's cursor costs about as many bytes.
+constexpr int GapWorthSending = 8;
+
+std::size_t StoredRowStart(const Console& con, int stored) {
+    return static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns);
+}
+
+void NoChanges(FramePace& pace, int rows, int columns) {
+    std::fill_n(pace.firstChanged.begin(), rows, columns + 1);
+    std::fill_n(pace.lastChanged.begin(), rows, 0);
+}
+
+// Blanks every shown cell in `colour`: the display was cleared or scrolled past every row.
+void ShowBlank(Console& con, std::uint8_t colour) {
+    ShownScreen& shown = con.shown;
+    std::fill(shown.cellBytes.begin(), shown.cellBytes.end(), ' ');
+    std::fill(shown.cellColours.begin(), shown.cellColours.end(), colour);
+    std::fill(shown.rowOverwritten.begin(), shown.rowOverwritten.end(), 0);
+    shown.topRow = 0;
+}
+
+// Moves what the display shows up by `count` rows (fewer than the screen's), blank rows in
+// `colour` coming in at the bottom.
+void ShowScrolled(Console& con, int count, std::uint8_t colour) {
+    ShownScreen& shown = con.shown;
+    const auto columns = static_cast<std::size_t>(con.columns);
+    for (int i = 0; i < count; ++i) {
+        const int stored = shown.topRow;
+        const std::size_t start = StoredRowStart(con, stored);
+        std::fill_n(shown.cellBytes.begin() + start, columns, ' ');
+        std::fill_n(shown.cellColours.begin() + start, columns, colour);
+        shown.rowOverwritten[stored] = 0;
+        shown.topRow = (shown.topRow + 1) % con.rows;
+    }
+}
+
+// Sends cells `first` to `last` (1-based columns) of screen row `row`, one write for each
+// run of one colour.
+void SendCells(Console& con, int row, const unsigned char* bytes, const std::uint8_t* colours,
+               int first, int last) {
+    int from = first;
+    while (from <= last) {
+        int to = from;
+        while (to < last && colours[to] == colours[from - 1])
+            ++to;
+        con.screen->Write(from, row, bytes + from - 1, static_cast<std::size_t>(to - from + 1),
+                          colours[from - 1]);
+        from = to + 1;
+    }
+}
+
+// Whether the model's cell (at `column`, 1-based) is what the display shows there.
+bool Same(const unsigned char* modelBytes, const std::uint8_t* modelColours,
+          const unsigned char* shownBytes, const std::uint8_t* shownColours, int column) {
+    return modelBytes[column - 1] == shownBytes[column - 1] &&
+           modelColours[column - 1] == shownColours[column - 1];
+}
+
+// Sends the changed cells of screen row `row` within the columns the model wrote, and
+// takes them into what the display shows. On a row another program wrote over, every cell
+// the model wrote is sent, whatever the display was last sent there.
+void SendRow(Console& con, int row, int stored, int shownStored, int first, int last) {
+    const std::size_t modelStart = StoredRowStart(con, stored);
+    const std::size_t shownStart = StoredRowStart(con, shownStored);
+    const unsigned char* modelBytes = con.cellBytes.data() + modelStart;
+    const std::uint8_t* modelColours = con.cellColours.data() + modelStart;
+    unsigned char* shownBytes = con.shown.cellBytes.data() + shownStart;
+    std::uint8_t* shownColours = con.shown.cellColours.data() + shownStart;
+    if (con.shown.rowOverwritten[shownStored] != 0) {
+        SendCells(con, row, modelBytes, modelColours, first, last);
+    } else {
+        int column = first;
+        while (column <= last) {
+            while (column <= last &&
+                   Same(modelBytes, modelColours, shownBytes, shownColours, column))
+                ++column;
+            if (column > last)
+                break;
+            // A run of changed cells, with the short gaps of unchanged ones inside it.
+            const int runStart = column;
+            int runEnd = column;
+            int unchanged = 0;
+            for (++column; column <= last && unchanged < GapWorthSending; ++column) {
+                if (Same(modelBytes, modelColours, shownBytes, shownColours, column)) {
+                    ++unchanged;
+                } else {
+                    unchanged = 0;
+                    runEnd = column;
+                }
+            }
+            SendCells(con, row, modelBytes, modelColours, runStart, runEnd);
+            column = runEnd + 1;
+        }
+    }
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    std::memcpy(shownBytes + first - 1, modelBytes + first - 1, count);
+    std::memcpy(shownColours + first - 1, modelColours + first - 1, count);
+}
+
+}  // namespace
+
+void StartFrames(Console& con) {
+    con.framed = true;
+    con.shown.cellBytes = con.cellBytes;
+    con.shown.cellColours = con.cellColours;
+    con.shown.topRow = con.topRow;
+    con.shown.rowOverwritten.assign(static_cast<std::size_t>(con.rows), 0);
+    con.pace.firstChanged.assign(static_cast<std::size_t>(con.rows), 0);
+    con.pace.lastChanged.assign(static_cast<std::size_t>(con.rows), 0);
+    NoChanges(con.pace, con.rows, con.columns);
+    // Whatever was on the display before the program stays where the program does not
+    // write, as the first frame does not know it.
+    ForgetShownRows(con);
+}
+
+void SendFrame(Console& con) {
+    FramePace& pace = con.pace;
+    platform::ScreenDevice& display = *con.screen;
+    const std::int64_t start = platform::SteadyMicroseconds();
+    if (pace.cleared) {
+        // The rows scrolled since the clear hold blanks or cells written since, which are
+        // noted as changed: on the cleared display they need no scroll.
+        display.Clear(pace.clearColour);
+        ShowBlank(con, pace.clearColour);
+    } else if (pace.scrolls >= con.rows) {
+        // Every row scrolled out: a cleared display is the same, for fewer bytes.
+        display.Clear(pace.scrollColour);
+        ShowBlank(con, pace.scrollColour);
+    } else if (pace.scrolls > 0) {
+        display.ScrollRows(pace.scrolls, pace.scrollColour);
+        ShowScrolled(con, pace.scrolls, pace.scrollColour);
+    }
+    for (int row = 1; row <= con.rows; ++row) {
+        const int stored = (con.topRow + row - 1) % con.rows;
+        const int first = pace.firstChanged[stored];
+        const int last = pace.lastChanged[stored];
+        if (first > last)
+            continue;
+        SendRow(con, row, stored, (con.shown.topRow + row - 1) % con.rows, first, last);
+    }
+    display.Cursor(con.cursorColumn, con.cursorRow);
+    display.Flush();
+    NoChanges(pace, con.rows, con.columns);
+    pace.scrolls = 0;
+    pace.cleared = false;
+    pace.pending = false;
+    // A frame that took long to write (a slow line) keeps the next one away four times as
+    // long, so sending takes at most a fifth of the run; up to a second, as a write that
+    // waited for the user (XOFF) says nothing of the line.
+    const std::int64_t end = platform::SteadyMicroseconds();
+    const std::int64_t wait =
+        std::min<std::int64_t>(4 * (end - start), LongestFrameWaitMicroseconds);
+    pace.nextFrameAt = std::max(start + FrameIntervalMicroseconds, end + wait);
+}
+
+void ForgetShownRows(Console& con) {
+    std::fill(con.shown.rowOverwritten.begin(), con.shown.rowOverwritten.end(), 1);
+}
+
+}  // namespace areaflag
