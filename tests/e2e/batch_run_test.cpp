@@ -49,7 +49,11 @@ TEST_F(BatchRunTest, WhereOpenat2IsRefusedTheRunIsTheSame) {
     EXPECT_EQ(plain.exit.status, 0);
     ASSERT_TRUE(refused.exit.exited);
     EXPECT_EQ(refused.exit.status, 0);
-    EXPECT_EQ(refused.raw, plain.raw);
+    // The same screen; the frames that drew it follow the terminal's pace, so their bytes
+    // may differ from run to run.
+    EXPECT_EQ(refused.rows, plain.rows);
+    EXPECT_EQ(refused.cursorRow, plain.cursorRow);
+    EXPECT_EQ(refused.cursorColumn, plain.cursorColumn);
     EXPECT_EQ(changed, WithBit4(before, 3, 32, true));
     EXPECT_EQ(Data(), changed);
     EXPECT_EQ(Backup(), before);
