@@ -29,7 +29,7 @@ std::uint64_t RecordOffset(std::int16_t n) {
 FailureDetail About(Action action, const AreaStore& store, std::int16_t area = 0) {
     FailureDetail detail;
     detail.action = action;
-    detail.name = store.files.dataFile.text;
+    detail.name = store.files.dataFile.text();
     // The file that is open, where it stands now; else where its name leads.
     detail.hostPath = platform::HostPathOf(store.AreaFile);
     if (detail.hostPath.empty())
@@ -43,7 +43,7 @@ FailureDetail About(Action action, const AreaStore& store, std::int16_t area = 0
 FailureDetail AboutOpen(Action action, const BoardFiles& files, platform::FileOpen& opened) {
     FailureDetail detail;
     detail.action = action;
-    detail.name = files.dataFile.text;
+    detail.name = files.dataFile.text();
     detail.hostPath = std::move(opened.hostPath);
     detail.reason = std::move(opened.reason);
     detail.origin = files.origin;
@@ -65,7 +65,7 @@ platform::File OpenWithFallBack(BoardFiles& files, bool create,
     platform::FileName& name = files.dataFile;
     platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite, expected);
     if (create && opened.refusal == Refusal::FileNotFound) {
-        const Refusal created = platform::CreateEmptyFile(name.text);
+        const Refusal created = platform::CreateEmptyFile(name.text());
         if (created != Refusal::None) {
             RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile),
                          AboutOpen(Action::CreateDataFile, files, opened));

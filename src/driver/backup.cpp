@@ -56,7 +56,7 @@ bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
 }
 
 bool CopyCommandReachesDataFile(const BoardFiles& files) {
-    return platform::NamesSameFile(files.copySource, files.dataFile.text);
+    return platform::NamesSameFile(files.copySource, files.dataFile.text());
 }
 
 OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const BoardFiles& files) {
@@ -87,7 +87,7 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
         // Copied the same safe way the interpreter's COPY does: the data file that the loop
         // changes, to the command's target.
         const platform::CopyOutcome outcome =
-            platform::CopyFileSafely(files.dataFile.text, files.backup);
+            platform::CopyFileSafely(files.dataFile.text(), files.backup);
         copied = outcome.refusal == Refusal::None;
         // The reason, in the words and on the row where areaflag-cmd's line would stand;
         // the screen shows bytes as its own glyphs, so no other encoding is assumed there.

@@ -80,12 +80,12 @@ std::optional<RunStop> BackupTargetStop(const BoardFiles& files, std::int64_t by
 // A data file that opens only for reading fails at the first record written, as access
 // denied (the run's open falls back to read-only access).
 std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstArea) {
-    const platform::AccessAnswer answer = platform::WriteAnswerOf(files.dataFile.text);
+    const platform::AccessAnswer answer = platform::WriteAnswerOf(files.dataFile.text());
     if (answer.refusal == Refusal::None)
         return std::nullopt;
     FailureDetail detail;
     detail.action = Action::WriteArea;
-    detail.name = files.dataFile.text;
+    detail.name = files.dataFile.text();
     detail.hostPath = answer.hostPath;
     detail.refusal = Refusal::AccessDenied;
     detail.reason = answer.reason;

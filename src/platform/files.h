@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -75,28 +76,31 @@ struct FileOpen {
 };
 
 // A name prepared once for many opens, held by whoever made it: the program's own text,
-// the host path it stands for when every component exists as written, and, once an open
-// had to look the name up without regard to case, the path that lookup found. Every open
-// through it tries the literal path first, so an exact match always wins; the found path
-// serves while the literal one is missing. `refusal` is set when the name can stand for no
-// host path at all ("*", "?" or NUL in it, an unmapped drive).
-//
-// Where the system refuses to open a path without following links in one call (on Linux,
-// openat2: kernels before 5.6, seccomp filters of container runtimes), the name also keeps
-// that refusal, learnt at its first open and not asked again, and the directory of the
-// host path it opened last, reached once by the careful walk and held open: each later
-// open is one call from there, following no link at the file's own name. No component of
-// the directory's path is looked at again while that directory serves: one removed is
-// walked to afresh, one moved away still serves, and the file opened from it is checked
-// as every open is.
-struct FileName {
-    std::string text;
-    Refusal refusal = Refusal::None;
-    std::string literalPath;
-    std::string foundPath;
-    bool oneCallOpenRefused = false;
-    File heldDirectory;
-    std::string heldDirectoryPath;  // the host path that led to heldDirectory
+// and what the platform learns about the name as it opens it (on POSIX: the host path the
+// text stands for, the path a lookup without regard to case found, whether the system
+// refuses to open a path without following links in one call, and the directory it then
+// walked to and holds). What it learnt is the platform's own business; an open through
+// the name tries the exact spelling first, so an exact match always wins. A copy is the
+// same name, learning afresh.
+class FileName {
+  public:
+    explicit FileName(std::string text = {});
+    FileName(const FileName& other);
+    FileName& operator=(const FileName& other);
+    FileName(FileName&& other) noexcept;
+    FileName& operator=(FileName&& other) noexcept;
+    ~FileName();
+
+    const std::string& text() const { return text_; }
+
+    // For the platform layer alone: what it learnt, of a type each platform defines.
+    struct Learnt;
+    Learnt& learnt() { return *learnt_; }
+    const Learnt& learnt() const { return *learnt_; }
+
+  private:
+    std::string text_;
+    std::unique_ptr<Learnt> learnt_;
 };
 FileName MakeFileName(const std::string& name);
 

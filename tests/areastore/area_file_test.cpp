@@ -30,7 +30,7 @@ TEST(BoardFilesTest, JoinBasePathAndTheFixedNamesUnchanged) {
     };
     for (const Case& c : cases) {
         const BoardFiles files = MakeBoardFiles(c.basePath);
-        EXPECT_EQ(files.dataFile.text, c.dataFile);
+        EXPECT_EQ(files.dataFile.text(), c.dataFile);
         EXPECT_EQ(files.copySource, c.copySource);
         EXPECT_EQ(files.backup, c.backup);
     }
@@ -312,7 +312,7 @@ TEST_F(AreaFileTest, SecondCloseDoesNothing) {
     EXPECT_FALSE(store.AreaFile.IsOpen());
     // A file opened by someone else meanwhile must survive the second close.
     const platform::FileOpen other =
-        platform::OpenFile(store.files.dataFile.text, platform::Access::ReadOnly);
+        platform::OpenFile(store.files.dataFile.text(), platform::Access::ReadOnly);
     ASSERT_EQ(other.refusal, platform::Refusal::None);
     CloseAreaFile(store);
     EXPECT_EQ(platform::LengthOf(other.file).refusal, platform::Refusal::None);

@@ -75,7 +75,7 @@ int RehearseRun(const Arguments& args) {
     for (const std::string& line : RehearsalLines(rehearsal, "areaflag-list", encoding))
         WriteErrorLine(line);
     if (rehearsal.Completes())
-        return ListChanges(args, rehearsal.prepared, store.files.dataFile.text);
+        return ListChanges(args, rehearsal.prepared, store.files.dataFile.text());
     // A failure the run would end with before its checks is a file that cannot be used.
     const bool unusable = rehearsal.missingDataFile || (rehearsal.end && rehearsal.end->failure);
     return unusable ? ExitUsageOrFile : ExitOtherBytes;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/posix/dos_names.h"
+#include "platform/posix/learnt_name.h"
 #include "platform/posix/name_reasons.h"
 #include "platform/posix/prepared_open.h"
 #include "platform/posix/refusal_from_errno.h"
@@ -134,40 +135,32 @@ bool IsMissing(int err) {
 
 }  // namespace
 
-FileName MakeFileName(const std::string& name) {
-    FileName prepared;
-    prepared.text = name;
-    posix::ResolvedName literal = posix::LiteralHostPath(name);
-    prepared.refusal = literal.refusal;
-    prepared.literalPath = std::move(literal.hostPath);
-    return prepared;
-}
-
 FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
     FileOpen result;
-    if (name.refusal != Refusal::None) {
-        posix::ExplainUnresolved(name.text, posix::ResolvedName{name.refusal, {}, false}, {},
-                                 result);
+    if (name.learnt().refusal != Refusal::None) {
+        posix::ExplainUnresolved(name.text(), posix::ResolvedName{name.learnt().refusal, {}, false},
+                                 {}, result);
         return result;
     }
     // The name as written first: when it exists exactly, that is what the resolver finds.
-    HostOpen opened = OpenRegular(name, name.literalPath, access);
-    if (opened.fd >= 0 && !name.foundPath.empty())
-        name.foundPath.clear();  // the exact spelling is there (again), and wins
-    if (opened.fd < 0 && IsMissing(opened.err) && !name.foundPath.empty()) {
+    HostOpen opened = OpenRegular(name, name.learnt().literalPath, access);
+    if (opened.fd >= 0 && !name.learnt().foundPath.empty())
+        name.learnt().foundPath.clear();  // the exact spelling is there (again), and wins
+    if (opened.fd < 0 && IsMissing(opened.err) && !name.learnt().foundPath.empty()) {
         // No exact match now either: the file the lookup found last time, if it is still there.
-        opened = OpenRegular(name, name.foundPath, access);
+        opened = OpenRegular(name, name.learnt().foundPath, access);
     }
     if (opened.fd < 0 && IsMissing(opened.err)) {
-        const posix::ResolvedName resolved = posix::ResolveDosName(name.text);
+        const posix::ResolvedName resolved = posix::ResolveDosName(name.text());
         if (resolved.refusal != Refusal::None) {
-            posix::ExplainUnresolved(
-                name.text, posix::ResolvedName{Refusal::None, name.literalPath}, resolved, result);
+            posix::ExplainUnresolved(name.text(),
+                                     posix::ResolvedName{Refusal::None, name.learnt().literalPath},
+                                     resolved, result);
             return result;
         }
         opened = OpenRegular(name, resolved.hostPath, access);
         if (opened.fd >= 0) {
-            name.foundPath = resolved.hostPath;
+            name.learnt().foundPath = resolved.hostPath;
         } else {
             result.hostPath = posix::AbsoluteHostPath(resolved.hostPath);
         }
@@ -176,7 +169,7 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
         result.refusal = RefusalFromErrno(opened.err);
         result.reason = std::move(opened.reason);
         if (result.hostPath.empty())
-            result.hostPath = posix::AbsoluteHostPath(name.literalPath);
+            result.hostPath = posix::AbsoluteHostPath(name.learnt().literalPath);
         return result;
     }
     if (expected.known && opened.identity != expected) {
@@ -215,9 +208,10 @@ std::string HostPathForName(const std::string& name) {
 }
 
 std::string HostPathOf(const FileName& name) {
-    if (name.refusal != Refusal::None)
+    if (name.learnt().refusal != Refusal::None)
         return {};
-    return posix::AbsoluteHostPath(name.foundPath.empty() ? name.literalPath : name.foundPath);
+    return posix::AbsoluteHostPath(name.learnt().foundPath.empty() ? name.learnt().literalPath
+                                                                   : name.learnt().foundPath);
 }
 
 Refusal CreateEmptyFile(const std::string& name) {

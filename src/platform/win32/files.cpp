@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/file_names.h"
+#include "platform/win32/learnt_name.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
@@ -74,35 +75,49 @@ FileIdentity IdentityOf(HANDLE handle) {
 
 }  // namespace
 
-FileName MakeFileName(const std::string& name) {
-    // Names go to the system as they stand, which finds them whatever the case of their
-    // letters: the literal path is the name itself, and no lookup of its own is ever made.
-    FileName prepared;
-    prepared.text = name;
-    if (IsBadFileName(name))
-        prepared.refusal = Refusal::BadFileName;
+// Names go to the system as they stand, which finds them whatever the case of their
+// letters: the literal path is the name itself, and no lookup of its own is ever made.
+FileName::FileName(std::string text) : text_(std::move(text)), learnt_(std::make_unique<Learnt>()) {
+    if (IsBadFileName(text_))
+        learnt_->refusal = Refusal::BadFileName;
     else
-        prepared.literalPath = name;
-    return prepared;
+        learnt_->literalPath = text_;
+}
+
+FileName::FileName(const FileName& other) : FileName(other.text_) {}
+
+FileName& FileName::operator=(const FileName& other) {
+    if (this != &other)
+        *this = FileName(other.text_);
+    return *this;
+}
+
+FileName::FileName(FileName&& other) noexcept = default;
+FileName& FileName::operator=(FileName&& other) noexcept = default;
+FileName::~FileName() = default;
+
+FileName MakeFileName(const std::string& name) {
+    return FileName(name);
 }
 
 FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
     FileOpen result;
-    if (name.refusal != Refusal::None) {
-        result.refusal = name.refusal;
+    if (name.learnt().refusal != Refusal::None) {
+        result.refusal = name.learnt().refusal;
         return result;
     }
     // A directory cannot be opened this way (that needs FILE_FLAG_BACKUP_SEMANTICS): the
     // system refuses it as access denied.
-    UniqueHandle handle(::CreateFileW(SystemName(name.literalPath).c_str(), DesiredAccess(access),
-                                      ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
+    UniqueHandle handle(::CreateFileW(SystemName(name.learnt().literalPath).c_str(),
+                                      DesiredAccess(access), ShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) {
         result.refusal = LastRefusal();
         result.hostPath = HostPathOf(name);
         // A directory is refused as access denied; say so, from the attributes the
         // refused name has.
-        const DWORD attributes = ::GetFileAttributesW(SystemName(name.literalPath).c_str());
+        const DWORD attributes =
+            ::GetFileAttributesW(SystemName(name.learnt().literalPath).c_str());
         if (result.refusal == Refusal::AccessDenied && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             result.reason.kind = ReasonKind::Directory;
@@ -154,14 +169,14 @@ std::string HostPathForName(const std::string& name) {
 }
 
 std::string HostPathOf(const FileName& name) {
-    if (name.refusal != Refusal::None)
+    if (name.learnt().refusal != Refusal::None)
         return {};
     // The full path the system makes of the name, in the same code page as the name.
     std::string full(MAX_PATH * 4, '\0');
-    const DWORD length = ::GetFullPathNameA(name.literalPath.c_str(),
+    const DWORD length = ::GetFullPathNameA(name.learnt().literalPath.c_str(),
                                             static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0 || length >= full.size())
-        return name.literalPath;
+        return name.learnt().literalPath;
     full.resize(length);
     return full;
 }

@@ -90,8 +90,8 @@ TEST_F(FilesTest, ReadsAndWritesThroughACaseInsensitiveName) {
 // what the name means at that moment, not what it meant the last time.
 TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
     platform::FileName name = platform::MakeFileName("C:\\BBS\\MWORK\\FAREA.DAT");
-    EXPECT_EQ(name.literalPath, root_.path() + "/BBS/MWORK/FAREA.DAT");
-    EXPECT_EQ(name.foundPath, "");
+    // Before any open, the name stands for its exact spelling.
+    EXPECT_EQ(platform::HostPathOf(name), root_.path() + "/BBS/MWORK/FAREA.DAT");
     auto Contents = [&]() {
         auto opened = OpenFile(name, Access::ReadOnly);
         if (opened.refusal != Refusal::None)
@@ -103,9 +103,11 @@ TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
     };
     WriteBytes(dir() + "/farea.dat", Bytes{'l'});
     EXPECT_EQ(Contents(), "l");
-    // The lookup's find is kept in the name that was opened, and nowhere else.
-    EXPECT_EQ(name.foundPath, dir() + "/farea.dat");
-    EXPECT_EQ(platform::MakeFileName(name.text).foundPath, "");
+    // The lookup's find is kept in the name that was opened, and nowhere else: a copy of
+    // the name learns afresh.
+    EXPECT_EQ(platform::HostPathOf(name), dir() + "/farea.dat");
+    const platform::FileName copy = name;
+    EXPECT_EQ(platform::HostPathOf(copy), root_.path() + "/BBS/MWORK/FAREA.DAT");
     EXPECT_EQ(Contents(), "l");
     // An exact match that appears later wins over the case-insensitive one.
     std::filesystem::create_directories(root_ / "BBS/MWORK");
@@ -116,13 +118,13 @@ TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
     // The file found last time is gone: the name is looked up again.
     std::filesystem::rename(dir() + "/farea.dat", dir() + "/Farea.Dat");
     EXPECT_EQ(Contents(), "l");
-    EXPECT_EQ(name.foundPath, dir() + "/Farea.Dat");
+    EXPECT_EQ(platform::HostPathOf(name), dir() + "/Farea.Dat");
     std::filesystem::remove(dir() + "/Farea.Dat");
     EXPECT_EQ(Contents(), "refused");
 
     // A name that stands for no host path is refused at every open, before any lookup.
     platform::FileName wild = platform::MakeFileName("C:\\BBS\\MWORK\\*.DAT");
-    EXPECT_EQ(wild.refusal, Refusal::BadFileName);
+    EXPECT_EQ(platform::HostPathOf(wild), "");
     EXPECT_EQ(OpenFile(wild, Access::ReadOnly).refusal, Refusal::BadFileName);
 }
 

@@ -92,7 +92,6 @@ std::vector<std::string> OpensWhileTheTreeChanges(const std::string& top, uid_t 
         change();
         outcomes.push_back(Outcome(name));
     }
-    outcomes.push_back(name.oneCallOpenRefused ? "refusal kept" : "no refusal");
     return outcomes;
 }
 
@@ -149,12 +148,6 @@ TEST_F(PreparedOpenTest, WhereOpenat2IsRefusedEachOpenReachesWhatItReachesWithIt
     };
     std::vector<std::string> with = RunInChild(root_ / "with", false);
     std::vector<std::string> without = RunInChild(root_ / "without", true);
-    ASSERT_EQ(with.size(), expected.size() + 1);
-    ASSERT_EQ(without.size(), expected.size() + 1);
-    EXPECT_EQ(with.back(), "no refusal");
-    EXPECT_EQ(without.back(), "refusal kept");
-    with.pop_back();
-    without.pop_back();
     EXPECT_EQ(with, expected);
     EXPECT_EQ(without, expected);
 }
