@@ -146,6 +146,16 @@ expect_same() {
     if cmp -s "$a" "$b"; then pass "$case: $what"; else fail "$case: $what differs"; fi
 }
 
+# A complete run's plain lines: the screen's lines as `expected` holds them, then the one
+# line that says how the run ended ("areaflag: areas 5 to 7 of ...; backup ...").
+expect_completed() {
+    local case=$1 what=$2 actual=$3 expected=$4
+    if cmp -s <(head -n -1 "$actual") "$expected" &&
+        tail -n 1 "$actual" | grep -qaE '^areaflag: areas [0-9]+ to [0-9]+ of .*: bit 4 (set|cleared), [0-9]+ changed, [0-9]+ (was|were) (set|clear) already; backup .*'$'\r''$'; then
+        pass "$case: $what"
+    else fail "$case: $what differ"; cat -A "$actual"; fi
+}
+
 # The report line "Error <n> at pgm-ctr: <location>" on stderr, followed by the one line
 # that says in words what failed ("areaflag: cannot open ...") as the last.
 expect_report() {
@@ -178,7 +188,7 @@ if [ -n "$backup" ]; then
 else fail "whole-on: no backup FAREA.001"; fi
 printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r\nProcessing File Area # 6 \r\nProcessing File Area # 7 \r\n' \
     >"$work/expected-on.err"
-expect_same whole-on "screen lines on stderr" "$work/whole-on.err" "$work/expected-on.err"
+expect_completed whole-on "screen lines on stderr" "$work/whole-on.err" "$work/expected-on.err"
 
 printf 'C:\\BBS\r\nOFF\r\n5\r\n7\r\n' >"$drive_c/BBS/RUN.CFG"
 run_areaflag whole-off 'C:\BBS\RUN.CFG'
@@ -408,7 +418,7 @@ if command -v script >/dev/null; then
         fail "logged: exit status $status"; fi
     printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r\nProcessing File Area # 6 \r\nProcessing File Area # 7 \r\n' \
         >"$everyday_dir/logged.expected"
-    expect_same logged "plain lines in the log" "$everyday_dir/logged.err" \
+    expect_completed logged "plain lines in the log" "$everyday_dir/logged.err" \
         "$everyday_dir/logged.expected"
     expect_same logged "data file has bit 4 set in areas 5 to 7" "$data" \
         "$everyday_dir/logged-expected.dat"
@@ -645,7 +655,7 @@ cmp -s "$cmd_dir/run.out" <(printf '        1 file(s) copied\r\n') &&
     { fail "cmd as COMSPEC: standard output is not areaflag-cmd's line"; cat -A "$cmd_dir/run.out"; }
 printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r\nProcessing File Area # 6 \r\nProcessing File Area # 7 \r\n' \
     >"$cmd_dir/run-expected.err"
-expect_same "cmd as COMSPEC" "screen lines on stderr" "$cmd_dir/run.err" "$cmd_dir/run-expected.err"
+expect_completed "cmd as COMSPEC" "screen lines on stderr" "$cmd_dir/run.err" "$cmd_dir/run-expected.err"
 # --- end of 5 ---------------------------------------------------------------------------
 
 # --- 6. quoted names ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "console/run_end.h"
 #include "console/start_up.h"
 #include "driver/backup.h"
+#include "driver/backup_check.h"
 #include "driver/rehearsal.h"
 #include "messages/describe.h"
 #include "messages/usage.h"
@@ -23,16 +24,33 @@ namespace {
 
 const Text ProgressText = "Processing File Area #";
 
-// The lines after the run, once the display is given back: what failed and why, or the
-// figures behind a check message, then what the reading of the area lines took otherwise
-// than they look.
+// "areas 5 to 7 of /srv/bbs/BBS/MWORK/FAREA.DAT: bit 4 set, 2 changed, 1 was set
+// already; backup /srv/bbs/BBS/MWORK/FAREA.001", so that a log tells a complete run from
+// one that was killed.
+Text CompletionWords(const RunConfig& config, const CompletedRun& completed,
+                     TextEncoding encoding) {
+    const std::int32_t areas = config.LastArea - config.FirstArea + 1;
+    const std::int32_t already = areas - completed.changed;
+    const char* state = config.SwitchOn != 0 ? "set" : "clear";
+    return "areas " + std::to_string(config.FirstArea) + " to " + std::to_string(config.LastArea) +
+           " of " + ShownCut(completed.dataFile, encoding) + ": bit 4 " +
+           (config.SwitchOn != 0 ? "set" : "cleared") + ", " + std::to_string(completed.changed) +
+           " changed, " + std::to_string(already) + (already == 1 ? " was " : " were ") + state +
+           " already; backup " + ShownCut(completed.backup, encoding);
+}
+
+// The lines after the run, once the display is given back: how a complete run ended,
+// what failed and why, or the figures behind a check message; then what the reading of
+// the area lines took otherwise than they look.
 std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
-                            TextEncoding encoding) {
+                            const CompletedRun& completed, TextEncoding encoding) {
     std::vector<Text> lines;
     if (ending.failure)
         lines.push_back("areaflag: " + Describe(*ending.failure, encoding));
     else if (ending.message && !ending.message->explanation.empty())
         lines.push_back("areaflag: " + ending.message->explanation);
+    else if (completed.completed)
+        lines.push_back("areaflag: " + CompletionWords(config, completed, encoding));
     for (const std::string& note : config.notes)
         lines.push_back("areaflag: note: " + note);
     return lines;
@@ -100,7 +118,7 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
 }
 
 void PerformRun(Console& console, AreaStore& store, const Text& commandTail, TextEncoding encoding,
-                PreparedRun& prepared) {
+                PreparedRun& prepared, CompletedRun& completed) {
     ClearScreen(console);
     PrepareRun(store, commandTail, AreaFileOpening::FallBackAndCreate, encoding, prepared);
     const RunConfig& config = prepared.config;
@@ -116,9 +134,13 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
         const auto areaNumber = static_cast<std::int16_t>(area);
         PrintLineWithNumber(console, ProgressText, areaNumber);
         OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
+        completed.changed += GetFlagBit4(store.AreaBuffer) != config.SwitchOn ? 1 : 0;
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);
     }
+    completed.completed = true;
+    completed.dataFile = platform::HostPathOf(store.files.dataFile);
+    completed.backup = BackupHostPath(store.files);
 }
 
 int MainRoutine(const Text& commandTail) {
@@ -152,10 +174,12 @@ int MainRoutine(const Text& commandTail) {
         const TextEncoding encoding = platform::EncodingOfLocale();
         AreaStore store;
         PreparedRun prepared;
-        ending = EndingOf(*console,
-                          [&] { PerformRun(*console, store, commandTail, encoding, prepared); });
+        CompletedRun completed;
+        ending = EndingOf(*console, [&] {
+            PerformRun(*console, store, commandTail, encoding, prepared, completed);
+        });
         try {
-            lastWords = LastWords(ending, prepared.config, encoding);
+            lastWords = LastWords(ending, prepared.config, completed, encoding);
         } catch (const std::bad_alloc&) {
             // No memory left for the words: the report on the screen stands alone.
         }

@@ -4,6 +4,7 @@
 // shares, and the whole job from the cleared screen to the last area.
 
 #include <cstdint>
+#include <string>
 
 #include "areastore/area_file.h"
 #include "console/console.h"
@@ -19,6 +20,15 @@ struct PreparedRun {
     RunConfig config;            // BasePath as line 1 was read
     std::int16_t AreaCount = 0;  // the whole records, as a run keeps their number
     Text BasePath;               // cleaned, for the backup and the loop
+};
+
+// What a complete run did, for the line that says so: how many areas of the range it
+// changed (the others held the bit as asked already), the data file and the backup.
+struct CompletedRun {
+    bool completed = false;
+    std::int32_t changed = 0;
+    std::string dataFile;  // host paths
+    std::string backup;
 };
 
 // The steps of a run up to its backup, shared by areaflag and by a rehearsal of it: reads

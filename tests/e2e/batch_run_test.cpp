@@ -25,7 +25,8 @@ TEST_F(BatchRunTest, TypicalRunSetsBit4OfTheRangeOnly) {
     EXPECT_EQ(UsedRows(run),
               (Rows{"Backing up FAREA.DAT to FAREA.001", "", "", "Processing File Area # 5",
                     "Processing File Area # 6", "Processing File Area # 7"}));
-    EXPECT_EQ(run.cursorRow, 7);
+    // Below them, once the screen is given back, how the run ended.
+    EXPECT_EQ(LastWordsOf(run), CompletionLine(before, 5, 7, true));
     EXPECT_EQ(run.cursorColumn, 1);
     EXPECT_TRUE(run.cursorVisible);
     EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));

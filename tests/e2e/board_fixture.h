@@ -100,6 +100,20 @@ class BoardTest : public ::testing::Test {
 
     RunOutcome RunConfig(const std::string& configBytes) { return Run(Options(configBytes)); }
 
+    // The line a complete run over `first`..`last` of the data `before` ends with.
+    std::string CompletionLine(const std::string& before, int first, int last, bool on) const {
+        int changed = 0;
+        for (int area = first; area <= last; ++area) {
+            const char flags = before[static_cast<std::size_t>(area - 1) * RecordBytes + FlagsAt];
+            changed += ((flags & Bit4) != 0) != on ? 1 : 0;
+        }
+        const int already = last - first + 1 - changed;
+        return "areaflag: areas " + std::to_string(first) + " to " + std::to_string(last) + " of " +
+               dataFile_ + ": bit 4 " + (on ? "set" : "cleared") + ", " + std::to_string(changed) +
+               " changed, " + std::to_string(already) + (already == 1 ? " was " : " were ") +
+               (on ? "set" : "clear") + " already; backup " + backupFile_;
+    }
+
     TempDir dir_;
     std::string board_, mwork_, dataFile_, backupFile_;
 };

@@ -136,14 +136,25 @@ TEST_F(LastWordsTest, SayWhatFailedWhereAndWhyBelowTheReport) {
     }
 }
 
-// A run that completes says nothing more, and leaves the cursor where its last line ended.
-TEST_F(LastWordsTest, CompleteRunSaysNothingMore) {
-    WriteData(RandomRecords(12));
-    const RunOutcome run = RunConfig(ConfigText({"C:\\BBS", "on", "5", "7"}));
-    EXPECT_EQ(run.exit.status, 0);
-    EXPECT_EQ(LastWordsOf(run), "");
-    EXPECT_EQ(run.cursorColumn, 1);
-    EXPECT_EQ(run.cursorRow, 7);
+// A run that completes says so below its last line, so that a log tells it from a run
+// that was killed: the range, what changed and what was so already, and where the backup
+// is; the shell's prompt comes on a fresh line below.
+TEST_F(LastWordsTest, CompleteRunSaysHowItEnded) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        const std::string before = WithBit4(WithBit4(RandomRecords(12), 5, 7, !on), 6, 6, on);
+        WriteData(before);
+        SessionOptions options = Options(ConfigText({"C:\\BBS", on ? "on" : "off", "5", "7"}));
+        options.columns = 250;  // wide enough for the words on one row
+        const RunOutcome run = Run(options);
+        EXPECT_EQ(run.exit.status, 0);
+        EXPECT_EQ(LastWordsOf(run), CompletionLine(before, 5, 7, on));
+        EXPECT_NE(LastWordsOf(run).find(on ? ", 2 changed, 1 was set already"
+                                           : ", 2 changed, 1 was clear already"),
+                  std::string::npos);
+        EXPECT_EQ(run.cursorColumn, 1);
+        EXPECT_EQ(run.cursorRow, 8);
+    }
 }
 
 }  // namespace

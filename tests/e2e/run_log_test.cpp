@@ -43,7 +43,11 @@ TEST_F(RunLogTest, StandardErrorSentElsewhereGetsThePlainLinesAndTheTerminalNoth
         std::optional<std::string> log;  // nullopt: no log to look at
     };
     const Case cases[] = {
-        {"2>file", "exec \"$0\" \"$1\" 2>\"$2\"", {"C:\\BBS", "on", "5", "7"}, 0, PlainRun},
+        {"2>file",
+         "exec \"$0\" \"$1\" 2>\"$2\"",
+         {"C:\\BBS", "on", "5", "7"},
+         0,
+         PlainRun + CompletionLine(RandomRecords(12), 5, 7, true) + "\n"},
         {"2>/dev/null",
          "exec \"$0\" \"$1\" 2>/dev/null",
          {"C:\\BBS", "on", "5", "7"},
@@ -87,7 +91,7 @@ TEST_F(RunLogTest, BothStreamsThroughAPipeHoldTheInterpretersLineInItsPlace) {
                                          ConfigText({"C:\\BBS", "on", "5", "7"})));
     EXPECT_EQ(run.exit.status, 0);
     EXPECT_EQ(ReadWholeFile(Status()), "0\n");
-    std::string expected = PlainRun;
+    std::string expected = PlainRun + CompletionLine(before, 5, 7, true) + "\n";
     expected.insert(expected.find("Processing"), Copied);
     EXPECT_EQ(ReadWholeFile(Log()), expected);
     EXPECT_EQ(run.raw, "");
@@ -118,9 +122,11 @@ TEST_F(RunLogTest, ScheduledJobsLogBothStreamsAndFailFirstOnTheDriveWithoutTheir
         EXPECT_EQ(outcome.exit.status, 0) << run;
         EXPECT_EQ(outcome.raw, "") << run;
     }
-    std::string once = PlainRun;
-    once.insert(once.find("Processing"), Copied);
-    EXPECT_EQ(ReadWholeFile(Log()), once + once);
+    std::string first = PlainRun + CompletionLine(before, 5, 7, true) + "\n";
+    first.insert(first.find("Processing"), Copied);
+    std::string second = PlainRun + CompletionLine(WithBit4(before, 5, 7, true), 5, 7, true) + "\n";
+    second.insert(second.find("Processing"), Copied);
+    EXPECT_EQ(ReadWholeFile(Log()), first + second);
     EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
 
     // A job started with neither COMSPEC nor the drive variable (as by cron or systemd
