@@ -158,6 +158,20 @@ TEST_F(FailureWordsTest, AreaflagSaysWhatFailedOnWhatAndWhy) {
         << words[0];
 }
 
+// A data file of more records than a run can number: the words give the records it holds
+// and the areas a run reaches, not a count cut to 32,767.
+TEST_F(FailureWordsTest, ALargeFileIsToldByItsRecords) {
+    WriteData("");
+    ASSERT_EQ(::truncate(dataFile_.c_str(), 65537LL * 4096), 0);
+    const ToolRun run = Areaflag(ConfigText({"C:\\BBS", "on", "0", "7"}));
+    EXPECT_EQ(run.exit.status, 1);
+    EXPECT_EQ(WordsOf(run),
+              std::vector<std::string>{
+                  "areaflag: line 3 of C:\\RUN.CFG: \"0\" gives area 0, but areas "
+                  "are numbered from 1; " +
+                  dataFile_ + " holds 65,537 records, of which a run reaches areas 1 to 32,767"});
+}
+
 // FAREA.DAT a symbolic link of another user's, refused rightly in a root run: the words
 // name the link and its owner, whatever it leads to.
 TEST_F(FailureWordsTest, AnotherUsersLinkIsNamedAsSuch) {
