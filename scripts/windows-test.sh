@@ -252,6 +252,15 @@ run_areaflag missing-config 'C:\BBS\NONE.CFG'
 expect_status missing-config 53
 expect_report missing-config 53
 
+# A name the system is to take literally: the words name it whole, prefix and all.
+make_board LITERAL '\\?\C:\NOPE' ON 5 7
+run_areaflag literal-name 'C:\LITERAL\RUN.CFG'
+expect_status literal-name 76
+if tail -n 1 "$work/literal-name.err" |
+    grep -qaF 'areaflag: cannot open \\?\C:\NOPE\MWORK\FAREA.DAT: path not found'; then
+    pass "literal-name: words name the whole path"
+else fail "literal-name: words"; cat -A "$work/literal-name.err"; fi
+
 # No ComSpec at all in the environment: failure 5 before anything is copied.
 (cd "$drive_c" && wine_run wine cmd /c 'C:\nocomspec.bat' 'C:\BBS\RUN.CFG' \
     </dev/null >"$work/no-comspec.out" 2>"$work/no-comspec.err") && status=0 || status=$?
