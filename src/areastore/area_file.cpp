@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "areastore/area_sites.h"
+#include "areastore/record_guard.h"
 #include "failure/refusal_table.h"
 
 namespace areaflag {
@@ -40,8 +41,8 @@ void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
 // creating a missing file empty when `create` says so, else write-only, else read-only.
 // All refused: the failure for the last refusal. With a known `expected` identity only
 // that file is taken: another one under the name is refused as a sharing violation.
-platform::File OpenWithFallBack(platform::FileName& name, bool create,
-                                const platform::FileIdentity& expected) {
+platform::FileOpen OpenWithFallBack(platform::FileName& name, bool create,
+                                    const platform::FileIdentity& expected) {
     platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite, expected);
     if (create && opened.refusal == Refusal::FileNotFound) {
         const Refusal created = platform::CreateEmptyFile(name.text);
@@ -50,13 +51,13 @@ platform::File OpenWithFallBack(platform::FileName& name, bool create,
         opened = platform::OpenFile(name, Access::ReadWrite, expected);
     }
     if (opened.refusal == Refusal::None)
-        return std::move(opened.file);
+        return opened;
     opened = platform::OpenFile(name, Access::WriteOnly, expected);
     if (opened.refusal == Refusal::None)
-        return std::move(opened.file);
+        return opened;
     opened = platform::OpenFile(name, Access::ReadOnly, expected);
     if (opened.refusal == Refusal::None)
-        return std::move(opened.file);
+        return opened;
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), About(name.text));
 }
 
@@ -74,14 +75,18 @@ void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
     CloseAreaFile(store);
     switch (opening) {
         case AreaFileOpening::FallBackAndCreate:
-            store.AreaFile = OpenWithFallBack(store.files.dataFile, true, {});
+            store.AreaFile = OpenWithFallBack(store.files.dataFile, true, {}).file;
             return;
         case AreaFileOpening::ReadOnly:
             store.AreaFile = OpenReadOnly(store.files.dataFile);
             return;
-        case AreaFileOpening::BackedUpFile:
-            store.AreaFile = OpenWithFallBack(store.files.dataFile, false, store.backedUpFile);
+        case AreaFileOpening::BackedUpFile: {
+            platform::FileOpen opened =
+                OpenWithFallBack(store.files.dataFile, false, store.backedUpFile);
+            store.AreaFile = std::move(opened.file);
+            store.lengthAtOpen = opened.length;
             return;
+        }
     }
 }
 
@@ -149,9 +154,10 @@ void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening
     if (n < 1)
         return;
     OpenAreaFile(store, opening);
-    if (opening == AreaFileOpening::BackedUpFile)
+    if (opening == AreaFileOpening::BackedUpFile) {
+        GuardAreaRecord(store, n);
         ReadWholeRecord(store, n);
-    else
+    } else
         ReadRecord(store, n);
 }
 

@@ -1,21 +1,27 @@
 #include "driver/backup.h"
 
 #include "driver/backup_check.h"
+#include "driver/backup_generations.h"
 #include "driver/backup_policy.h"
 #include "driver/main_sites.h"
 #include "driver/run_command.h"
+#include "failure/refusal_table.h"
 #include "platform/files.h"
+#include "platform/locks.h"
 #include "text/copy_refusal_line.h"
 
 namespace areaflag {
 
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store) {
+namespace {
+
+// The copy and its check, each as the policy says; true when the backup holds the data
+// file's bytes, and then the store holds the data file that was compared, open.
+bool CopyAndCheck(Console& console, const Text& basePath, AreaStore& store, bool& interpreterRan) {
     const BoardFiles& files = store.files;
     const Text command = BackupCommand(files);
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case.
     bool copied = false;
-    bool interpreterRan = false;
     if (OwnCopyReasonFor(command, basePath, files) == OwnCopyReason::None) {
         const CommandOutcome outcome =
             RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
@@ -36,17 +42,48 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store) {
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
     // counts; the file compared is the one the loop will change.
     if (copied) {
-        const BackupCheck check = CompareBackupWithDataFile(store.files);
+        BackupCheck check = CompareBackupWithDataFile(store.files);
         copied = check.matches;
         store.backedUpFile = check.dataFile;
+        store.backedUpHandle = std::move(check.dataFileHandle);
+    }
+    return copied;
+}
+
+}  // namespace
+
+void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                    const RunSettings& settings) {
+    const BoardFiles& files = store.files;
+    PutBackLeftoverBackup(files);
+    // Board programs that lock records wait while the file is copied and compared.
+    const platform::LockOutcome shared =
+        platform::ShareWholeFile(store.runLock, settings.lockWaitSeconds);
+    if (shared.refusal != platform::Refusal::None) {
+        FailureDetail detail;
+        detail.name = files.dataFile.text;
+        detail.holder = shared.holder;
+        RaiseRefusal(shared.refusal, MainSite(MainPosition::ShareDataFile), std::move(detail));
+    }
+    const KeptBackup kept = KeepOldBackupAside(files);
+    bool interpreterRan = false;
+    bool copied = false;
+    try {
+        copied = CopyAndCheck(console, basePath, store, interpreterRan);
+    } catch (...) {
+        PutOldBackupBack(files, kept);
+        throw;
     }
     if (!copied) {
+        PutOldBackupBack(files, kept);
         // The interpreter's own error line stands where the program's cursor is; the
         // message goes below it so that both stay readable.
         if (interpreterRan)
             EndLine(console);
         EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!");
     }
+    platform::UnshareWholeFile(store.runLock);
+    KeepBackupGenerations(files, kept, settings.backups);
 }
 
 }  // namespace areaflag

@@ -2,6 +2,7 @@
 
 #include "areastore/area_file.h"
 #include "console/console.h"
+#include "driver/run_settings.h"
 #include "text/text.h"
 
 namespace areaflag {
@@ -14,6 +15,12 @@ namespace areaflag {
 // Throws the check message "Backup of FAREA.DAT to FAREA.001 failed!" when the copy does
 // not succeed or its result is not the data file's copy, so that no record is ever changed
 // without its backup.
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store);
+//
+// The old FAREA.001 is kept aside until the new one is proven and put back when it is not
+// (backup_generations.h); the copy and its check run under a shared lock of the whole
+// data file, waited for as `settings` says; from the check on the store holds the data
+// file open; after it the generations that `settings` asks for are kept.
+void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                    const RunSettings& settings);
 
 }  // namespace areaflag

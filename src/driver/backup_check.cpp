@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/memory_block.h"
 
@@ -23,7 +24,7 @@ constexpr std::size_t CompareBlock = std::size_t{1} << 16;
 
 BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     BackupCheck check;
-    const platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
+    platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
     const platform::FileOpen backup = platform::OpenFile(files.backup, Access::ReadOnly);
     if (data.refusal != Refusal::None || backup.refusal != Refusal::None)
         return check;
@@ -53,6 +54,7 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     }
     check.matches = true;
     check.dataFile = data.identity;
+    check.dataFileHandle = std::move(data.file);
     return check;
 }
 

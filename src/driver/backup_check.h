@@ -10,6 +10,7 @@ namespace areaflag {
 struct BackupCheck {
     bool matches = false;
     platform::FileIdentity dataFile;
+    platform::File dataFileHandle;  // the data file that was compared, still open
 };
 
 // Opens the data file and the backup read-only, as the run opens its files, and compares

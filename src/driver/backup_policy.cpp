@@ -18,7 +18,7 @@ Text BackupCommand(const BoardFiles& files) {
 bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
     if (platform::InterpreterReadsSlashAsSwitch() && basePath.find('/') != Text::npos)
         return true;
-    const Text special = " \t,;=&|<>^()\"%!*?";
+    const Text special = " \t,;=&|<>^()\"%!*?+";
     for (const char c : basePath) {
         if (static_cast<unsigned char>(c) < 0x20 || special.find(c) != Text::npos)
             return true;

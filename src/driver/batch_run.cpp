@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "areastore/field_accessors.h"
+#include "areastore/record_guard.h"
 #include "driver/backup.h"
+#include "driver/run_settings.h"
 #include "driver/run_start.h"
 
 namespace areaflag {
@@ -24,7 +26,9 @@ void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    BackUpAreaFile(console, start.BasePath, store);
+    const RunSettings settings = ReadRunSettings();
+    store.lockWaitSeconds = settings.lockWaitSeconds;
+    BackUpAreaFile(console, start.BasePath, store, settings);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
@@ -34,6 +38,7 @@ void RunBatch(Console& console, AreaStore& store, const Text& commandTail) {
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);
     }
+    CheckLastAreaWrite(store);
 }
 
 }  // namespace areaflag

@@ -70,6 +70,13 @@ Text ReasonFor(const Failure& failure, const platform::HostPlace& place) {
     return FailureNumberWords(failure.number);
 }
 
+// Who holds a lock in the way, where the system said.
+Text HolderWords(const Failure& failure) {
+    if (failure.detail.holder <= 0)
+        return {};
+    return " (process " + std::to_string(failure.detail.holder) + ")";
+}
+
 // What was being done at a site of the main routine, and on what.
 Text MainAction(const Failure& failure, const Text& where) {
     switch (static_cast<MainPosition>(failure.site.position)) {
@@ -89,6 +96,14 @@ Text MainAction(const Failure& failure, const Text& where) {
             return failure.detail.refusal == Refusal::None
                        ? Text("cannot start the command interpreter")
                        : "cannot start the command interpreter that COMSPEC names, " + where;
+        case MainPosition::TakeRunLock:
+            return "another run of areaflag is working on " + where + HolderWords(failure);
+        case MainPosition::ReadRunSettings:
+            return "cannot use the setting " + Shown(failure.detail.name);
+        case MainPosition::ShareDataFile:
+            return "cannot lock " + where + " for its backup" + HolderWords(failure);
+        case MainPosition::KeepBackups:
+            return "cannot keep the backup " + where;
     }
     return "failure at location " + std::to_string(FailureLocation(failure.site));
 }
@@ -105,7 +120,17 @@ Text AreaStoreAction(const Failure& failure, const Text& where) {
         case AreaStorePosition::TakeFileLength:
             return "cannot take the length of " + where;
         case AreaStorePosition::ReadData:
+            if (failure.detail.madeUpLast != 0)
+                return "another program cut " + where + " short while area " +
+                       std::to_string(failure.detail.madeUpLast) +
+                       " was written, and the write made it that long again: areas " +
+                       std::to_string(failure.detail.madeUpFirst) + " to " +
+                       std::to_string(failure.detail.madeUpLast) +
+                       " may now hold bytes that were never there; nothing of area " +
+                       std::to_string(failure.detail.area) + " was written";
             return "cannot read" + area + where;
+        case AreaStorePosition::LockRecord:
+            return "cannot lock" + area + where + HolderWords(failure);
         case AreaStorePosition::WriteData:
         case AreaStorePosition::WriteTaken:
             return "cannot write" + area + where;
@@ -181,6 +206,10 @@ Text ExplainFailure(const Failure& failure) {
             words += LineReason(failure);
         else if (position == MainPosition::RunBackupCommand && detail.refusal == Refusal::None)
             words += "COMSPEC is not set";
+        else if (position == MainPosition::TakeRunLock)
+            words += "a second run waits for nothing and changes nothing";
+        else if (position == MainPosition::ReadRunSettings)
+            words += FailureNumberWords(failure.number);
         else
             words += ReasonFor(failure, place);
         if (position == MainPosition::RunBackupCommand && Shown(detail.name) != where)

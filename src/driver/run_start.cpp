@@ -3,6 +3,7 @@
 #include "driver/clean_base_path.h"
 #include "driver/range_check.h"
 #include "driver/run_explanation.h"
+#include "driver/run_lock.h"
 
 namespace areaflag {
 
@@ -16,6 +17,8 @@ void StartRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening
     try {
         store.files = MakeBoardFiles(start.config.BasePath);
         OpenAndReadRecord(store, 1, opening);
+        if (opening != AreaFileOpening::ReadOnly)
+            LockBoardForRun(store);
         start.AreaCount = AreaCountOf(CountAreas(store));
         CloseAreaFile(store);
     } catch (Failure& failure) {

@@ -60,8 +60,12 @@ constexpr std::uint32_t FailureLocation(FailureSite site) {
 struct FailureDetail {
     std::string name;  // a file (a DOS name) or a program; empty when none was involved
     platform::Refusal refusal = platform::Refusal::None;
-    std::int32_t area = 0;  // the record being read or written; 0 for none
-    std::string origin;     // in words, e.g. the configuration line that gave the name
+    std::int32_t area = 0;    // the record being read or written; 0 for none
+    std::string origin;       // in words, e.g. the configuration line that gave the name
+    std::int64_t holder = 0;  // the process that holds a lock in the way, where known
+    // Areas that a write into a file cut short may have filled with what was never there.
+    std::int32_t madeUpFirst = 0;
+    std::int32_t madeUpLast = 0;
 };
 
 struct Failure {

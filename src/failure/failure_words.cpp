@@ -63,6 +63,9 @@ std::string RefusalWords(Refusal refusal) {
             return "held by another program";
         case Refusal::ReplacedFile:
             return "another file stands under this name now, not the one that was backed up";
+        case Refusal::ForeignHardLink:
+            return "access denied: a file with more than one link, and not owned by the owner of "
+                   "its directory";
         case Refusal::InsufficientMemory:
             return "not enough memory or processes";
         case Refusal::Other:

@@ -15,6 +15,7 @@ FailureNumber FailureNumberFor(Refusal refusal) {
         case Refusal::TooManyOpenFiles:
             return FailureNumber::TooManyOpenFiles;
         case Refusal::AccessDenied:
+        case Refusal::ForeignHardLink:
             return FailureNumber::AccessDenied;
         case Refusal::SharingViolation:
             return FailureNumber::SharingViolation;

@@ -64,7 +64,8 @@ struct FileIdentity {
 struct FileOpen {
     Refusal refusal = Refusal::None;
     File file;
-    FileIdentity identity;  // of the file opened
+    FileIdentity identity;     // of the file opened
+    std::int64_t length = -1;  // its length when it was opened, where the open learnt it
 };
 
 // A name prepared once for many opens, held by whoever made it: the program's own text,

@@ -12,8 +12,9 @@ enum class Refusal {
     TooManyOpenFiles,
     AccessDenied,  // also: a non-regular data file, a read on a write-only handle
     SharingViolation,
-    ReplacedFile,    // the name now leads to another file than the one the caller expects
-    WriteProtected,  // read-only file system or media
+    ReplacedFile,     // the name now leads to another file than the one the caller expects
+    ForeignHardLink,  // in a run as root: a file with other links, not its directory owner's
+    WriteProtected,   // read-only file system or media
     DriveNotReady,
     DriveInvalid,    // an unmapped drive letter, no such device
     ReadWriteFault,  // data, seek, read or write fault

@@ -53,6 +53,8 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
     int killedInCopy = 0;
     int killedInLoop = 0;
     bool temporaryLeft = false;
+    int keptLeft = 0;
+    const std::string keptName = mwork_ + "/.FAREA.KEPT";
 
     for (int trial = 0; trial < Trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial) + " of seed " + std::to_string(MomentSeed));
@@ -126,17 +128,32 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
             killedInCopy += 1;
 
         // Beside the two files at most the copy's temporary file, left by a kill in the
-        // instant between its naming and its rename.
+        // instant between its naming and its rename, and the old backup under its hidden
+        // name, kept aside until the new one is proven, which is before the loop.
         const std::vector<std::string> temporaries = CopyTemporaries(mwork_);
         EXPECT_LE(temporaries.size(), 1u);
-        EXPECT_EQ(EntriesOf(mwork_).size(), 2u + temporaries.size());
+        const std::optional<std::string> kept = ReadWholeFile(keptName);
+        if (kept.has_value()) {
+            EXPECT_TRUE(areas.empty()) << "the loop ran with the old backup still kept aside";
+            EXPECT_TRUE(HoldsBytes(kept, oldBackup));
+            keptLeft += 1;
+        }
+        EXPECT_EQ(EntriesOf(mwork_).size(), 2u + temporaries.size() + (kept ? 1u : 0u));
         temporaryLeft = temporaryLeft || !temporaries.empty();
     }
+    // The next run gives a backup left aside its name back, and leaves no hidden name.
+    WriteData(before);
+    const RunOutcome after = RunConfig(ConfigText({"C:\\BBS", "on", "1", "2"}));
+    EXPECT_TRUE(after.exit.exited && after.exit.status == 0);
+    EXPECT_FALSE(ReadWholeFile(keptName).has_value());
+    EXPECT_TRUE(HoldsBytes(Backup(), before));
     // The moments did land where they were meant to.
     EXPECT_GE(killedInCopy, 2) << "too few kills during the copy";
     EXPECT_GE(killedInLoop, Trials / 2) << "too few kills during the loop";
-    std::printf("kills during the copy %d, during the loop %d; a temporary file left: %s\n",
-                killedInCopy, killedInLoop, temporaryLeft ? "yes" : "no");
+    std::printf(
+        "kills during the copy %d, during the loop %d; a temporary file left: %s; "
+        "the old backup left aside %d times\n",
+        killedInCopy, killedInLoop, temporaryLeft ? "yes" : "no", keptLeft);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "driver/backup_policy.h"
 #include "driver/main_sites.h"
 #include "driver/run_command.h"
+#include "driver/run_lock.h"
 #include "failure/failure_words.h"
 #include "failure/refusal_table.h"
 #include "platform/access_checks.h"
@@ -41,6 +42,11 @@ std::string DirectoryOfName(const std::string& name) {
 
 std::vector<RunStop> StopsOfRun(const RunPlan& plan) {
     std::vector<RunStop> stops;
+    if (AnotherRunWorksOnBoard(plan.files.dataFile.text))
+        stops.push_back(
+            {plan.files.dataFile.text, "another run is working on this board" +
+                                           WouldEndWith(FailureNumber::SharingViolation,
+                                                        MainSite(MainPosition::TakeRunLock))});
     const FailureSite start = MainSite(MainPosition::RunBackupCommand);
     bool throughInterpreter = false;
     try {

@@ -1,0 +1,75 @@
+#include "areastore/record_guard.h"
+
+#include <algorithm>
+
+#include "areastore/area_sites.h"
+#include "failure/refusal_table.h"
+#include "platform/locks.h"
+
+namespace areaflag {
+
+namespace {
+
+using platform::Refusal;
+
+bool IsAllZero(const AreaRecord& record) {
+    return std::all_of(record.bytes.begin(), record.bytes.end(),
+                       [](unsigned char b) { return b == 0; });
+}
+
+// After a write of area `guarded.area` into a file that another program had cut below it,
+// the file is exactly that area's length and shorter than it was at the area's open. The
+// records that the cut took and the write brought back as zeros are the all-zero ones
+// right before the area; the area itself was written from what the cut took away.
+void RequireNothingMadeUp(AreaStore& store, const platform::File& file, std::int64_t lengthNow,
+                          std::int16_t nextArea) {
+    const GuardedArea& last = store.guarded;
+    const std::int64_t writtenEnd = static_cast<std::int64_t>(last.area) * AreaRecordSize;
+    if (last.area < 1 || lengthNow != writtenEnd || last.lengthAtOpen <= lengthNow)
+        return;
+    std::int16_t first = last.area;
+    AreaRecord record{};
+    while (first > 1) {
+        const std::uint64_t offset = static_cast<std::uint64_t>(first - 2) * AreaRecordSize;
+        const platform::Transfer read =
+            platform::ReadAt(file, offset, record.bytes.data(), AreaRecordSize);
+        if (read.refusal != Refusal::None || read.bytes < AreaRecordSize || !IsAllZero(record))
+            break;
+        --first;
+    }
+    FailureDetail detail;
+    detail.name = store.files.dataFile.text;
+    detail.area = nextArea;
+    detail.madeUpFirst = first;
+    detail.madeUpLast = last.area;
+    RaiseFailure(FailureNumber::InputPastEnd, AreaStoreSite(AreaStorePosition::ReadData),
+                 std::move(detail));
+}
+
+}  // namespace
+
+void GuardAreaRecord(AreaStore& store, std::int16_t n) {
+    RequireNothingMadeUp(store, store.AreaFile, store.lengthAtOpen, n);
+    const std::uint64_t offset = (static_cast<std::uint64_t>(n) - 1) * AreaRecordSize;
+    const platform::LockOutcome locked =
+        platform::LockForWriting(store.AreaFile, offset, AreaRecordSize, store.lockWaitSeconds);
+    if (locked.refusal != Refusal::None) {
+        FailureDetail detail;
+        detail.name = store.files.dataFile.text;
+        detail.area = n;
+        detail.holder = locked.holder;
+        RaiseRefusal(locked.refusal, AreaStoreSite(AreaStorePosition::LockRecord),
+                     std::move(detail));
+    }
+    store.guarded = GuardedArea{n, store.lengthAtOpen};
+}
+
+void CheckLastAreaWrite(AreaStore& store) {
+    if (!store.backedUpHandle.IsOpen())
+        return;
+    const platform::FileLength length = platform::LengthOf(store.backedUpHandle);
+    if (length.refusal == Refusal::None)
+        RequireNothingMadeUp(store, store.backedUpHandle, length.bytes, store.guarded.area);
+}
+
+}  // namespace areaflag

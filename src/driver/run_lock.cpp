@@ -1,0 +1,25 @@
+#include "driver/run_lock.h"
+
+#include "driver/main_sites.h"
+#include "failure/refusal_table.h"
+#include "platform/locks.h"
+
+namespace areaflag {
+
+void LockBoardForRun(AreaStore& store) {
+    const platform::LockOutcome locked = platform::TakeRunLock(store.AreaFile, store.runLock);
+    if (locked.refusal == platform::Refusal::None)
+        return;
+    FailureDetail detail;
+    detail.name = store.files.dataFile.text;
+    detail.holder = locked.holder;
+    RaiseRefusal(locked.refusal, MainSite(MainPosition::TakeRunLock), std::move(detail));
+}
+
+bool AnotherRunWorksOnBoard(const Text& dataFile) {
+    const platform::FileOpen opened = platform::OpenFile(dataFile, platform::Access::ReadOnly);
+    return opened.refusal == platform::Refusal::None &&
+           platform::ProbeRunLock(opened.file).refusal != platform::Refusal::None;
+}
+
+}  // namespace areaflag

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "areastore/area_file.h"
+#include "text/text.h"
+
+namespace areaflag {
+
+// One run per board at a time. On the data file that the count has just opened, takes the
+// lock that only another run of the program takes and holds it in the store until the run
+// ends; when another run holds it, failure 70 before anything is copied or changed, naming
+// the data file and, where the system says, the other run's process id.
+void LockBoardForRun(AreaStore& store);
+
+// Whether another run holds the run lock of the data file `dataFile` names now; looks only,
+// takes nothing. False when the data file cannot be opened.
+bool AnotherRunWorksOnBoard(const Text& dataFile);
+
+}  // namespace areaflag
