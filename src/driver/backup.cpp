@@ -16,13 +16,11 @@ namespace {
 
 // The copy and its check, each as the policy says; true when the backup holds the data
 // file's bytes, and then the store holds the data file that was compared, open.
-bool CopyAndCheck(Console& console, const Text& basePath, AreaStore& store, bool& interpreterRan) {
+bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
+                  bool& interpreterRan) {
     const BoardFiles& files = store.files;
-    const Text command = BackupCommand(files);
-    // The command is joined whoever makes the copy: a base path too long for it fails
-    // here (failure 15) in every case.
     bool copied = false;
-    if (OwnCopyReasonFor(command, basePath, files) == OwnCopyReason::None) {
+    if (!ownCopy) {
         const CommandOutcome outcome =
             RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
         interpreterRan = true;
@@ -55,6 +53,10 @@ bool CopyAndCheck(Console& console, const Text& basePath, AreaStore& store, bool
 void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
                     const RunSettings& settings) {
     const BoardFiles& files = store.files;
+    // The command is joined whoever makes the copy: a base path too long for it fails
+    // here (failure 15) in every case, before any file is touched.
+    const Text command = BackupCommand(files);
+    const bool ownCopy = OwnCopyReasonFor(command, basePath, files) != OwnCopyReason::None;
     PutBackLeftoverBackup(files);
     // Board programs that lock records wait while the file is copied and compared.
     const platform::LockOutcome shared =
@@ -65,11 +67,14 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
         detail.holder = shared.holder;
         RaiseRefusal(shared.refusal, MainSite(MainPosition::ShareDataFile), std::move(detail));
     }
-    const KeptBackup kept = KeepOldBackupAside(files);
+    // The program's own copy replaces the backup's name and leaves the old file alone, so
+    // a second name keeps it; an interpreter's COPY may write into the file under the name
+    // (cmd.exe's does), so the old one is moved out of its way.
+    const KeptBackup kept = KeepOldBackupAside(files, !ownCopy);
     bool interpreterRan = false;
     bool copied = false;
     try {
-        copied = CopyAndCheck(console, basePath, store, interpreterRan);
+        copied = CopyAndCheck(console, command, ownCopy, store, interpreterRan);
     } catch (...) {
         PutOldBackupBack(files, kept);
         throw;

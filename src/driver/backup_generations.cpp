@@ -56,10 +56,15 @@ void PutBackLeftoverBackup(const BoardFiles& files) {
         RaiseForName(refusal, KeptBackupName(files));
 }
 
-KeptBackup KeepOldBackupAside(const BoardFiles& files) {
+KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway) {
     KeptBackup kept;
     if (!platform::NameExists(files.backup))
         return kept;
+    if (moveAway) {
+        kept.kept = platform::RenameOver(files.backup, KeptBackupName(files)) == Refusal::None;
+        kept.renamed = true;
+        return kept;
+    }
     const platform::SecondName second =
         platform::GiveSecondName(files.backup, KeptBackupName(files));
     kept.kept = second.refusal == Refusal::None;

@@ -29,8 +29,10 @@ struct KeptBackup {
 // last proven backup. Failure at MainPosition::KeepBackups when that is refused.
 void PutBackLeftoverBackup(const BoardFiles& files);
 
-// Keeps the existing FAREA.001 (any case) aside under the hidden name, before the copy.
-KeptBackup KeepOldBackupAside(const BoardFiles& files);
+// Keeps the existing FAREA.001 (any case) aside under the hidden name, before the copy: by
+// a second name where the file system has them, so that FAREA.001 stays in place, unless
+// `moveAway` asks for a rename, for a copy that may write into the file under the name.
+KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway);
 
 // After a failed copy or check: the old backup back under its own name, whatever the copy
 // left there. A refusal leaves the hidden name for the next run.

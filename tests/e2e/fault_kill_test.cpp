@@ -119,12 +119,20 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
             killedInLoop += killed ? 1 : 0;
         }
 
-        // The backup is the old one or a complete copy, never anything in between.
+        // The backup is the old one or a complete copy, never anything in between. While
+        // the interpreter copies, the old one is moved aside to its hidden name (the
+        // interpreter might write into the file under the backup's name), so a kill then
+        // can leave it there alone, for the next run to give its name back.
+        const std::optional<std::string> kept = ReadWholeFile(keptName);
         const std::optional<std::string> backup = Backup();
-        ASSERT_TRUE(backup.has_value()) << "FAREA.001 is gone";
-        EXPECT_TRUE(*backup == oldBackup || *backup == before)
-            << "FAREA.001 holds " << backup->size() << " bytes of neither";
-        if (areas.empty() && killed && *backup == oldBackup)
+        if (!backup.has_value()) {
+            EXPECT_TRUE(areas.empty() && killed) << "FAREA.001 is gone";
+            EXPECT_TRUE(HoldsBytes(kept, oldBackup)) << "FAREA.001 is gone, and not kept aside";
+        } else {
+            EXPECT_TRUE(*backup == oldBackup || *backup == before)
+                << "FAREA.001 holds " << backup->size() << " bytes of neither";
+        }
+        if (areas.empty() && killed && (kept.has_value() || backup == oldBackup))
             killedInCopy += 1;
 
         // Beside the two files at most the copy's temporary file, left by a kill in the
@@ -132,13 +140,13 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         // name, kept aside until the new one is proven, which is before the loop.
         const std::vector<std::string> temporaries = CopyTemporaries(mwork_);
         EXPECT_LE(temporaries.size(), 1u);
-        const std::optional<std::string> kept = ReadWholeFile(keptName);
         if (kept.has_value()) {
             EXPECT_TRUE(areas.empty()) << "the loop ran with the old backup still kept aside";
             EXPECT_TRUE(HoldsBytes(kept, oldBackup));
             keptLeft += 1;
         }
-        EXPECT_EQ(EntriesOf(mwork_).size(), 2u + temporaries.size() + (kept ? 1u : 0u));
+        EXPECT_EQ(EntriesOf(mwork_).size(),
+                  (backup ? 2u : 1u) + temporaries.size() + (kept ? 1u : 0u));
         temporaryLeft = temporaryLeft || !temporaries.empty();
     }
     // The next run gives a backup left aside its name back, and leaves no hidden name.
