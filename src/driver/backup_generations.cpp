@@ -24,11 +24,11 @@ Text BackupDirectoryOf(const BoardFiles& files) {
     RaiseRefusal(refusal, MainSite(MainPosition::KeepBackups), std::move(detail));
 }
 
-// Gives the kept backup the name `to`; the hidden name goes in every case (a rename onto
-// a name of the same file leaves both).
-Refusal GiveKeptBackupName(const BoardFiles& files, const Text& to) {
+// Gives the kept backup the name `to` (`exactly` as written); the hidden name goes in every
+// case (a rename onto a name of the same file leaves both).
+Refusal GiveKeptBackupName(const BoardFiles& files, const Text& to, bool exactly = false) {
     const Text kept = KeptBackupName(files);
-    const Refusal renamed = platform::RenameOver(kept, to);
+    const Refusal renamed = platform::RenameOver(kept, to, exactly);
     if (renamed != Refusal::None)
         return renamed;
     return platform::RemoveName(kept);
@@ -60,6 +60,7 @@ KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway) {
     KeptBackup kept;
     if (!platform::NameExists(files.backup))
         return kept;
+    kept.name = platform::NameAsFound(files.backup);
     if (moveAway) {
         kept.kept = platform::RenameOver(files.backup, KeptBackupName(files)) == Refusal::None;
         kept.renamed = true;
@@ -73,13 +74,24 @@ KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway) {
 }
 
 void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept) {
-    if (kept.kept)
-        (void)GiveKeptBackupName(files, files.backup);
+    if (!kept.kept)
+        return;
+    // What the failed copy left under the name in another case goes, so that the old backup
+    // is the one file of that name again.
+    if (kept.renamed && platform::NameExists(files.backup) &&
+        platform::NameAsFound(files.backup) != kept.name)
+        (void)platform::RemoveName(files.backup);
+    (void)GiveKeptBackupName(files, kept.name, true);
 }
 
 void KeepBackupGenerations(const BoardFiles& files, const KeptBackup& kept, int backups) {
     if (!kept.kept)
         return;
+    if (kept.renamed && platform::NameAsFound(files.backup) != kept.name) {
+        const Refusal named = platform::RenameOver(files.backup, kept.name, true);
+        if (named != Refusal::None)
+            RaiseForName(named, files.backup);
+    }
     if (backups <= 1) {
         const Refusal removed = platform::RemoveName(KeptBackupName(files));
         if (removed != Refusal::None)

@@ -22,6 +22,7 @@ Text BackupGenerationName(const BoardFiles& files, int n);
 struct KeptBackup {
     bool kept = false;
     bool renamed = false;
+    Text name;  // the backup's name as the file system had it, in its own case
 };
 
 // A backup kept aside by a run that ended before it finished its backup is given its name
@@ -38,9 +39,10 @@ KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway);
 // left there. A refusal leaves the hidden name for the next run.
 void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept);
 
-// After the new backup is proven: the older generations move up by one, up to `backups`,
-// the oldest dropped, and the old backup kept aside becomes FAREA.002; with one backup it
-// is removed. Failure at MainPosition::KeepBackups when that is refused, before any
+// After the new backup is proven: a backup that was moved away gets its own name back on
+// the new file (the copy may have made it in upper case); the older generations move up by one, up
+// to `backups`, the oldest dropped, and the old backup kept aside becomes FAREA.002; with one
+// backup it is removed. Failure at MainPosition::KeepBackups when that is refused, before any
 // record is changed.
 void KeepBackupGenerations(const BoardFiles& files, const KeptBackup& kept, int backups);
 

@@ -14,6 +14,11 @@ namespace areaflag::platform {
 // Whether a file stands under the name.
 bool NameExists(const std::string& name);
 
+// The name with its last component as the file system has it, where a file stands under
+// it in another case of its letters ("...\mwork\farea.001" for "...\mwork\FAREA.001"); else
+// the name as given. Windows keeps names as given.
+std::string NameAsFound(const std::string& name);
+
 // Gives the existing file `from` the second name `to`, which must be free: a hard link where
 // the file system has them, so that `from` keeps its file, else a rename (`renamed`: `from`
 // is gone until the file is given its name back).
@@ -23,8 +28,10 @@ struct SecondName {
 };
 SecondName GiveSecondName(const std::string& from, const std::string& to);
 
-// Renames the existing file `from` to `to`, in one step replacing a file there.
-Refusal RenameOver(const std::string& from, const std::string& to);
+// Renames the existing file `from` to `to`, in one step replacing a file there. With
+// `exactly`, the new name's last component is taken as written, not looked up in other
+// cases of its letters.
+Refusal RenameOver(const std::string& from, const std::string& to, bool exactly = false);
 
 // Removes the name; a name that does not exist is no refusal.
 Refusal RemoveName(const std::string& name);

@@ -68,6 +68,14 @@ bool NameExists(const std::string& name) {
     return resolved.refusal == Refusal::None;
 }
 
+std::string NameAsFound(const std::string& name) {
+    const posix::ResolvedName resolved = posix::ResolveDosName(name);
+    const std::size_t separator = name.find_last_of("\\/");
+    if (resolved.refusal != Refusal::None || separator == std::string::npos)
+        return name;
+    return name.substr(0, separator + 1) + posix::LastComponentOf(resolved.hostPath);
+}
+
 SecondName GiveSecondName(const std::string& from, const std::string& to) {
     SecondName outcome;
     const FoundName source = Find(from);
@@ -97,9 +105,12 @@ SecondName GiveSecondName(const std::string& from, const std::string& to) {
     return outcome;
 }
 
-Refusal RenameOver(const std::string& from, const std::string& to) {
+Refusal RenameOver(const std::string& from, const std::string& to, bool exactly) {
     const FoundName source = Find(from);
-    const FoundName target = Find(to);
+    FoundName target = Find(to);
+    const std::size_t separator = to.find_last_of("\\/");
+    if (exactly && separator != std::string::npos)
+        target.leaf = to.substr(separator + 1);
     if (source.refusal != Refusal::None || !source.exists)
         return source.exists ? source.refusal : Refusal::FileNotFound;
     if (target.refusal != Refusal::None)

@@ -19,6 +19,10 @@ bool NameExists(const std::string& name) {
     return ::GetFileAttributesW(SystemName(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string NameAsFound(const std::string& name) {
+    return name;
+}
+
 SecondName GiveSecondName(const std::string& from, const std::string& to) {
     SecondName outcome;
     if (::CreateHardLinkW(SystemName(to).c_str(), SystemName(from).c_str(), nullptr))
@@ -35,7 +39,7 @@ SecondName GiveSecondName(const std::string& from, const std::string& to) {
     return outcome;
 }
 
-Refusal RenameOver(const std::string& from, const std::string& to) {
+Refusal RenameOver(const std::string& from, const std::string& to, bool /*exactly*/) {
     if (!::MoveFileExW(SystemName(from).c_str(), SystemName(to).c_str(), ReplaceAndFlush))
         return LastRefusal();
     return Refusal::None;
