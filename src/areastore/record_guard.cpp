@@ -18,14 +18,21 @@ bool IsAllZero(const AreaRecord& record) {
 }
 
 // After a write of area `guarded.area` into a file that another program had cut below it,
-// the file is exactly that area's length and shorter than it was at the area's open. The
+// the file is exactly that area's length. The
 // records that the cut took and the write brought back as zeros are the all-zero ones
 // right before the area; the area itself was written from what the cut took away.
 void RequireNothingMadeUp(AreaStore& store, const platform::File& file, std::int64_t lengthNow,
                           std::int16_t nextArea) {
     const GuardedArea& last = store.guarded;
     const std::int64_t writtenEnd = static_cast<std::int64_t>(last.area) * AreaRecordSize;
-    if (last.area < 1 || lengthNow != writtenEnd || last.lengthAtOpen <= lengthNow)
+    if (last.area < 1 || lengthNow != writtenEnd || last.lengthAtOpen < lengthNow)
+        return;
+    // The file ends with the area written: it is shorter than before only by a cut; when it
+    // is as long as before (the area was its last record), only a hole right before the
+    // area, which a write past the end leaves where the file system keeps holes, tells.
+    const auto areaStart = static_cast<std::uint64_t>(writtenEnd) - AreaRecordSize;
+    if (last.lengthAtOpen == lengthNow &&
+        (last.area < 2 || !platform::HoleBetween(file, areaStart - AreaRecordSize, areaStart)))
         return;
     std::int16_t first = last.area;
     AreaRecord record{};

@@ -113,6 +113,10 @@ struct FileLength {
 };
 FileLength LengthOf(const File& file);
 
+// Whether the file holds a hole (a range the file system has no data for, which reads as
+// zeros) somewhere from `from` up to `to`. False where the system cannot tell.
+bool HoleBetween(const File& file, std::uint64_t from, std::uint64_t to);
+
 struct Transfer {
     Refusal refusal = Refusal::None;
     std::size_t bytes = 0;  // bytes actually moved

@@ -265,6 +265,14 @@ FileLength LengthOf(const File& file) {
     return length;
 }
 
+bool HoleBetween(const File& file, std::uint64_t from, std::uint64_t to) {
+    if (!file.IsOpen())
+        return false;
+    const off_t hole =
+        ::lseek(static_cast<int>(file.native()), static_cast<off_t>(from), SEEK_HOLE);
+    return hole >= 0 && static_cast<std::uint64_t>(hole) < to;
+}
+
 namespace {
 
 // Largest file offset the system can address, and the largest single transfer.

@@ -229,4 +229,10 @@ Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* fr
     return result;
 }
 
+// A file written in place by the program holds no holes: a write past the end fills the
+// gap with zeros on the disk.
+bool HoleBetween(const File& /*file*/, std::uint64_t /*from*/, std::uint64_t /*to*/) {
+    return false;
+}
+
 }  // namespace areaflag::platform
