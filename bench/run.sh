@@ -3,7 +3,10 @@
 #
 #   bench/run.sh            (AREAFLAG_BENCH_RUNS=9, AREAFLAG_BENCH_DIR=/var/tmp,
 #                            AREAFLAG_BENCH_BUILD=build-bench change the defaults;
-#                            AREAFLAG_BENCH_RAW=1 also prints every run)
+#                            AREAFLAG_BENCH_RAW=1 also prints every run;
+#                            AREAFLAG_BENCH_BEFORE=PROGRAM adds a side "before": another
+#                            build of areaflag, such as the one before a change, run in
+#                            the same rounds)
 #
 # In one run it builds a release areaflag and areaflag-cmd, the baselines
 # (bench/baseline.c), the pseudo-terminal runner (bench/ptyrun.c), the launcher that
@@ -14,7 +17,10 @@
 #   areaflag  the program, COMSPEC naming areaflag-cmd;
 #   careful   the careful C loop: the specified calls plus the checks of a run that trusts
 #             no file (the backup compared with the data file, an open that follows no
-#             link and one statx per open checked against the counted file);
+#             link and one statx per open checked against the counted file) and the locks
+#             of a run that shares its board (the run lock, a shared lock of the whole file
+#             for the backup, and per area a write lock of the record);
+#   unlocked  the careful loop without the locks, so that their cost shows;
 #   bare      the bare C loop: the specified calls alone;
 #   refused   areaflag again, under a seccomp filter that refuses openat2, as old kernels
 #             and some container runtimes do (bench/no_openat2.c).
@@ -41,7 +47,9 @@ areas=32767
 small=100
 marker='Processing File Area #'
 copied='1 file(s) copied'
-sides=(areaflag careful bare refused)
+sides=(areaflag careful bare refused unlocked)
+before=${AREAFLAG_BENCH_BEFORE:-}
+[ -n "$before" ] && sides+=(before)
 
 echo "building (release) in $build ..." >&2
 mkdir -p "$build"
@@ -78,15 +86,17 @@ command_of() {
     local side=$1 switch=$2 last=$3
     shift 3
     case $side in
-        areaflag | refused)
+        areaflag | refused | before)
             printf '%s\r\n%s\r\n1\r\n%s\r\n' "$work/$side" "$switch" "$last" >"$work/$side.cfg"
             if [ "$side" = refused ]; then
                 echo "$tools/no_openat2" "$@" "$build/areaflag" "$work/$side.cfg"
+            elif [ "$side" = before ]; then
+                echo "$@" "$before" "$work/$side.cfg"
             else
                 echo "$@" "$build/areaflag" "$work/$side.cfg"
             fi
             ;;
-        careful | bare)
+        careful | bare | unlocked)
             echo "$@" "$tools/baseline" "$side" "$work/$side" "$switch" 1 "$last"
             ;;
     esac
@@ -187,13 +197,20 @@ row() {
     done
     printf '   %s' "$(ratios areaflag careful "$last" "$label")"
     printf '   %s' "$(ratios areaflag bare "$last" "$label")"
-    printf '   %s\n' "$(ratios refused areaflag "$last" "$label")"
+    printf '   %s' "$(ratios refused areaflag "$last" "$label")"
+    printf '   %s' "$(ratios careful unlocked "$last" "$label")"
+    [ -n "$before" ] && printf '   %s' "$(ratios areaflag before "$last" "$label")"
+    printf '\n'
 }
 
 table() {
     local last=$1 phase
-    printf 'areas 1 to %-6s  ms: areaflag   careful      bare   refused' "$last"
-    printf '   areaflag/careful   areaflag/bare      refused/areaflag\n'
+    local side
+    printf 'areas 1 to %-6s  ms:' "$last"
+    for side in "${sides[@]}"; do printf ' %9s' "$side"; done
+    printf '   areaflag/careful   areaflag/bare      refused/areaflag   careful/unlocked'
+    [ -n "$before" ] && printf '   areaflag/before'
+    printf '\n'
     for phase in backup check loop total; do
         row "$phase" "$last"
     done
@@ -230,6 +247,12 @@ echo
 table "$areas"
 echo
 table "$small"
+echo
+# The locks' own cost: the careful loop less the same loop without them, per area.
+careful_loop=$(values careful "$areas" loop | median)
+unlocked_loop=$(values unlocked "$areas" loop | median)
+awk -v c="$careful_loop" -v u="$unlocked_loop" -v n="$areas" 'BEGIN {
+    printf "the record lock, per area (careful loop - unlocked loop) / %d: %.2f us\n", n, (c - u) * 1e6 / n }'
 echo
 lines=$((areas - small))
 for side in "${sides[@]}"; do

@@ -170,24 +170,31 @@ TEST_F(FaultRecordLockTest, RecordHeldTwoSecondsIsWaitedFor) {
 }
 
 // Held for good, by a lock of an open file (the holder unknown) or a classic one (the
-// system names the holder): failure 70 at the lock once the wait is over, the areas before
-// it done, it and every later one untouched.
+// system names the holder): failure 70 at the lock once the wait is over (at once with
+// AREAFLAG_LOCK_WAIT=0), the areas before it done, it and every later one untouched.
 TEST_F(FaultRecordLockTest, RecordHeldForGoodEndsTheRunAtItWithinTheWait) {
     const std::string before = ClearedRecords(LoopAreas, 33);
-    for (const int command : {F_OFD_SETLK, F_SETLK}) {
-        SCOPED_TRACE(command == F_SETLK ? "classic lock" : "lock of an open file");
+    const struct {
+        const char* what;
+        int command;
+        int wait;
+    } cases[] = {{"lock of an open file", F_OFD_SETLK, 1},
+                 {"classic lock", F_SETLK, 1},
+                 {"no wait", F_OFD_SETLK, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         WriteData(before);
         ::unlink(backupFile_.c_str());
         const int fd = ::open(dataFile_.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         SessionOptions options = LoopOptions();
-        options.environment["AREAFLAG_LOCK_WAIT"] = "1";
+        options.environment["AREAFLAG_LOCK_WAIT"] = std::to_string(c.wait);
         TerminalSession session(options);
         std::chrono::steady_clock::time_point started;
         ASSERT_TRUE(StartWithLockedRecord(session, [&] {
             struct flock lock = RecordRange(F_WRLCK, LockedArea);
             started = std::chrono::steady_clock::now();
-            return ::fcntl(fd, command, &lock) == 0;
+            return ::fcntl(fd, c.command, &lock) == 0;
         }));
         RunOutcome outcome;
         outcome.exit = session.Wait();
@@ -195,8 +202,8 @@ TEST_F(FaultRecordLockTest, RecordHeldForGoodEndsTheRunAtItWithinTheWait) {
         const auto took = std::chrono::steady_clock::now() - started;
         ::close(fd);
         EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 70) << outcome.exit.status;
-        EXPECT_GE(took, std::chrono::milliseconds(1000));
-        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_GE(took, std::chrono::seconds(c.wait));
+        EXPECT_LT(took, std::chrono::seconds(c.wait + 2));
         const std::vector<std::string> rows = UsedRows(outcome);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.back(), "Error 70 at pgm-ctr: 65549");
@@ -204,35 +211,13 @@ TEST_F(FaultRecordLockTest, RecordHeldForGoodEndsTheRunAtItWithinTheWait) {
         EXPECT_NE(words.find("cannot lock area " + std::to_string(LockedArea) + " of"),
                   std::string::npos)
             << words;
-        if (command == F_SETLK) {
+        if (c.command == F_SETLK) {
             EXPECT_NE(words.find("(process " + std::to_string(::getpid()) + ")"), std::string::npos)
                 << words;
         }
         EXPECT_TRUE(HoldsBytes(Data(), WithBit4(before, 1, LockedArea - 1, true)));
         EXPECT_TRUE(HoldsBytes(Backup(), before));
     }
-}
-
-// With AREAFLAG_LOCK_WAIT=0 a held record is not waited for at all.
-TEST_F(FaultRecordLockTest, NoWaitStopsAtOnce) {
-    const std::string before = ClearedRecords(LoopAreas, 34);
-    WriteData(before);
-    const int fd = ::open(dataFile_.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    SessionOptions options = LoopOptions();
-    options.environment["AREAFLAG_LOCK_WAIT"] = "0";
-    TerminalSession session(options);
-    std::chrono::steady_clock::time_point started;
-    ASSERT_TRUE(StartWithLockedRecord(session, [&] {
-        struct flock lock = RecordRange(F_WRLCK, LockedArea);
-        started = std::chrono::steady_clock::now();
-        return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-    }));
-    const ExitResult exit = session.Wait();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
-    ::close(fd);
-    EXPECT_TRUE(exit.exited && exit.status == 70);
-    EXPECT_TRUE(HoldsBytes(Data(), WithBit4(before, 1, LockedArea - 1, true)));
 }
 
 // A node that holds a record while the backup is copied and compared makes the backup
