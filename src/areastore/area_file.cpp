@@ -74,9 +74,12 @@ void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
     // The store holds one data file; a second open without a close replaces the first.
     CloseAreaFile(store);
     switch (opening) {
-        case AreaFileOpening::FallBackAndCreate:
-            store.AreaFile = OpenWithFallBack(store.files.dataFile, true, {}).file;
+        case AreaFileOpening::FallBackAndCreate: {
+            platform::FileOpen opened = OpenWithFallBack(store.files.dataFile, true, {});
+            store.AreaFile = std::move(opened.file);
+            store.countedFile = opened.identity;
             return;
+        }
         case AreaFileOpening::ReadOnly:
             store.AreaFile = OpenReadOnly(store.files.dataFile);
             return;

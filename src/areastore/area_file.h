@@ -16,10 +16,11 @@ namespace areaflag {
 // proven, the one file the area loop may change; unknown until then.
 //
 // `runLock` is the run's own handle to the data file that holds the lock that keeps a
-// second run off the board; `backedUpHandle` keeps the file that was backed up open from
-// its check to the end, so that no new file can be given its identity. Each area of the
-// loop is locked for writing while it is read, changed and written, waited for up to
-// `lockWaitSeconds`; `guarded` is the last such area and the file's length at its open.
+// second run off the board, `countedFile` the file the count opened; `backedUpHandle` keeps the
+// file that was backed up open from its check to the end, so that no new file can be given its
+// identity. Each area of the loop is locked for writing while it is read, changed and written,
+// waited for up to `lockWaitSeconds`; `guarded` is the last such area and the file's length at its
+// open.
 struct GuardedArea {
     std::int16_t area = 0;
     std::int64_t lengthAtOpen = -1;
@@ -30,6 +31,7 @@ struct AreaStore {
     BoardFiles files;
     platform::FileIdentity backedUpFile;
     platform::File runLock;
+    platform::FileIdentity countedFile;
     platform::File backedUpHandle;
     int lockWaitSeconds = 30;
     std::int64_t lengthAtOpen = -1;

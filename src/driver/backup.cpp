@@ -5,6 +5,7 @@
 #include "driver/backup_policy.h"
 #include "driver/main_sites.h"
 #include "driver/run_command.h"
+#include "driver/run_lock.h"
 #include "failure/refusal_table.h"
 #include "platform/files.h"
 #include "platform/locks.h"
@@ -88,6 +89,7 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
         EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!");
     }
     platform::UnshareWholeFile(store.runLock);
+    KeepBoardLockOnBackedUpFile(store);
     KeepBackupGenerations(files, kept, settings.backups);
 }
 

@@ -6,14 +6,29 @@
 
 namespace areaflag {
 
-void LockBoardForRun(AreaStore& store) {
-    const platform::LockOutcome locked = platform::TakeRunLock(store.AreaFile, store.runLock);
+namespace {
+
+void LockBoardThrough(AreaStore& store, const platform::File& file) {
+    const platform::LockOutcome locked = platform::TakeRunLock(file, store.runLock);
     if (locked.refusal == platform::Refusal::None)
         return;
     FailureDetail detail;
     detail.name = store.files.dataFile.text;
     detail.holder = locked.holder;
     RaiseRefusal(locked.refusal, MainSite(MainPosition::TakeRunLock), std::move(detail));
+}
+
+}  // namespace
+
+void LockBoardForRun(AreaStore& store) {
+    LockBoardThrough(store, store.AreaFile);
+}
+
+void KeepBoardLockOnBackedUpFile(AreaStore& store) {
+    if (!store.runLock.IsOpen() || store.countedFile == store.backedUpFile ||
+        !store.backedUpHandle.IsOpen())
+        return;
+    LockBoardThrough(store, store.backedUpHandle);
 }
 
 bool AnotherRunWorksOnBoard(const Text& dataFile) {

@@ -11,6 +11,11 @@ namespace areaflag {
 // the data file and, where the system says, the other run's process id.
 void LockBoardForRun(AreaStore& store);
 
+// When the file that was backed up is not the one the count opened (another program put
+// a new file under the name in between), the run lock moves to it, held through the
+// store's open handle of it; failure 70 as above when another run holds that one.
+void KeepBoardLockOnBackedUpFile(AreaStore& store);
+
 // Whether another run holds the run lock of the data file `dataFile` names now; looks only,
 // takes nothing. False when the data file cannot be opened.
 bool AnotherRunWorksOnBoard(const Text& dataFile);

@@ -102,6 +102,30 @@ TEST_F(FaultSecondRunTest, SecondRunDuringTheBackupStopsAndTheOldBackupSurvives)
     }
 }
 
+// A new FAREA.DAT put under the name between the count and the backup is the file the
+// run backs up and changes; the run lock goes with it, so a second run stops there too.
+TEST_F(FaultSecondRunTest, RunLockFollowsAFileReplacedBeforeTheBackup) {
+    const std::string first = RandomRecords(Areas, 20);
+    const std::string second = RandomRecords(Areas, 21);
+    WriteData(first);
+    SessionOptions options = Options(Config());
+    options.environment["COMSPEC"] = SlowInterpreter("0.3");
+    TerminalSession run(options);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForText("Backing up FAREA.DAT to FAREA.001"));
+    const std::string replacement = mwork_ + "/NEW.DAT";
+    WriteFile(replacement, second);
+    ASSERT_EQ(::rename(replacement.c_str(), dataFile_.c_str()), 0);
+    ASSERT_TRUE(run.WaitUntil([&] { return LastProgressArea(run.Rows()) >= 1; }));
+    ASSERT_TRUE(HoldAtNextScreenWrite(run));
+    ExpectRefusedSecondRun(Run(Options(Config())), run.Pid());
+    EXPECT_TRUE(HoldsBytes(Backup(), second));
+    run.SendInput("\x11");
+    const ExitResult exit = run.Wait();
+    EXPECT_TRUE(exit.exited && exit.status == 0);
+    EXPECT_TRUE(HoldsBytes(Data(), WithBit4(second, 1, Areas, true)));
+}
+
 // Whatever the interpreter leaves under FAREA.001 when it says it copied, or when it
 // cannot be started at all, the old backup is back under its name and nothing else is
 // left beside it.
