@@ -1,6 +1,6 @@
 /* baseline: the least a run can do, in system calls, for the same work as areaflag.
  *
- *   baseline bare|careful|floor DIR on|off FIRST LAST
+ *   baseline bare|careful|unlocked|floor DIR on|off FIRST LAST
  *
  * DIR holds MWORK/FAREA.DAT. The calls of the bare loop, in order:
  *   - the screen: open /dev/tty;
@@ -20,10 +20,16 @@
  *     blocking or taking a terminal; where openat2 is refused, openat from MWORK, held
  *     open), and one statx of the open
  *     file (type, device, inode) checked against the file that was counted; a short read
- *     fails.
- * The floor is the careful loop without its progress writes: one progress line before the
- * loop (the first area's, which marks the loop's start for the runner) and none in it, the
- * least that careful work costs.
+ *     fails;
+ *   - the locks of a run that shares its board: the run lock (an open-file-description
+ *     write lock of one byte at 2^62, on a descriptor of its own held to the end), a
+ *     shared lock of the whole file on it while the backup is copied and compared, and per
+ *     area a write lock of the record right after the open (F_OFD_SETLK), which the close
+ *     gives back.
+ * The unlocked loop is the careful loop without the locks, so that their cost shows. The
+ * floor is the careful loop, locks and all, without its progress writes: one progress
+ * line before the loop (the first area's, which marks the loop's start for the runner) and
+ * none in it, the least that careful work costs.
  * Bit 4 of the Flags byte (offset 1262) is set (on) or cleared (off).
  */
 #define _GNU_SOURCE
@@ -141,14 +147,28 @@ static void CheckBackup(const char* backup, const char* data) {
     close(original);
 }
 
+/* An open-file-description lock of `length` bytes at `offset`, taken at once. */
+static void Lock(int fd, short type, off_t offset, off_t length) {
+    struct flock range;
+    memset(&range, 0, sizeof range);
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = offset;
+    range.l_len = length;
+    if (fcntl(fd, F_OFD_SETLK, &range) != 0)
+        Fail("baseline: lock");
+}
+
 int main(int argc, char** argv) {
     if (argc != 6 || (strcmp(argv[1], "bare") != 0 && strcmp(argv[1], "careful") != 0 &&
-                      strcmp(argv[1], "floor") != 0)) {
-        fprintf(stderr, "usage: baseline bare|careful|floor DIR on|off FIRST LAST\n");
+                      strcmp(argv[1], "unlocked") != 0 && strcmp(argv[1], "floor") != 0)) {
+        fprintf(stderr, "usage: baseline bare|careful|unlocked|floor DIR on|off FIRST LAST\n");
         return 2;
     }
     const int floor = strcmp(argv[1], "floor") == 0;
-    const int careful = floor || strcmp(argv[1], "careful") == 0;
+    const int locks = floor || strcmp(argv[1], "careful") == 0;
+    const int careful = locks || strcmp(argv[1], "unlocked") == 0;
+    const off_t runLockAt = (off_t)1 << 62;
     const int on = strcmp(argv[3], "on") == 0;
     const long first = strtol(argv[4], NULL, 10);
     const long last = strtol(argv[5], NULL, 10);
@@ -174,6 +194,13 @@ int main(int argc, char** argv) {
     struct stat info;
     if (careful)
         counted = IdentityOf(fd);
+    int runLock = -1;
+    if (locks) {
+        runLock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (runLock < 0)
+            Fail("baseline: run lock");
+        Lock(runLock, F_WRLCK, runLockAt, 1);
+    }
     if (fstat(fd, &info) != 0)
         Fail("baseline: count");
     close(fd);
@@ -182,12 +209,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (locks)
+        Lock(runLock, F_RDLCK, 0, runLockAt);
     Backup(data, temporary, target, directory);
     static const char copied[] = "        1 file(s) copied\n";
     if (write(tty, copied, sizeof copied - 1) != (ssize_t)(sizeof copied - 1))
         Fail("baseline: write copied");
     if (careful)
         CheckBackup(target, data);
+    if (locks)
+        Lock(runLock, F_UNLCK, 0, runLockAt);
 
     /* The terminal's cursor is left at the end of the previous line: each write moves it
      * to the next row and prints the line there. */
@@ -210,6 +241,8 @@ int main(int argc, char** argv) {
             }
         }
         const off_t offset = (off_t)(area - 1) * RecordSize;
+        if (locks)
+            Lock(fd, F_WRLCK, offset, RecordSize);
         if (pread(fd, record, RecordSize, offset) != RecordSize)
             Fail("baseline: pread");
         if (on)

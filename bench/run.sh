@@ -5,7 +5,8 @@
 #                            AREAFLAG_BENCH_DIR=/var/tmp, AREAFLAG_BENCH_BUILD=build-bench
 #                            change the defaults; AREAFLAG_BENCH_RAW=1 also prints every run;
 #                            AREAFLAG_BENCH_BEFORE=PATH adds a side "before": another build
-#                            of areaflag, such as the program before a change)
+#                            of areaflag, such as the program before a change, run in the
+#                            same rounds)
 #
 # In one run it builds a release areaflag and areaflag-cmd, the baselines
 # (bench/baseline.c), the pseudo-terminal runner (bench/ptyrun.c), the launcher that
@@ -16,9 +17,12 @@
 #   areaflag  the program, COMSPEC naming areaflag-cmd;
 #   careful   the careful C loop: the specified calls plus the checks of a run that trusts
 #             no file (the backup compared with the data file, an open that follows no
-#             link and one statx per open checked against the counted file);
+#             link and one statx per open checked against the counted file) and the locks
+#             of a run that shares its board (the run lock, a shared lock of the whole file
+#             for the backup, and per area a write lock of the record);
 #   floor     the careful loop without its progress writes (one line before the loop
 #             marks its start): the least the careful work costs;
+#   unlocked  the careful loop without the locks, so that their cost shows;
 #   bare      the bare C loop: the specified calls alone, a line per area;
 #   refused   areaflag again, under a seccomp filter that refuses openat2, as old kernels
 #             and some container runtimes do (bench/no_openat2.c).
@@ -52,7 +56,7 @@ areas=32767
 small=100
 marker='Processing File Area #'
 copied='1 file(s) copied'
-sides=(areaflag careful floor bare refused)
+sides=(areaflag careful floor bare refused unlocked)
 before=${AREAFLAG_BENCH_BEFORE:-}
 [ -n "$before" ] && sides+=(before)
 slowRuns=${AREAFLAG_BENCH_SLOW_RUNS:-3}
@@ -103,7 +107,7 @@ command_of() {
                 echo "$@" "$build/areaflag" "$work/$side.cfg"
             fi
             ;;
-        careful | bare | floor)
+        careful | bare | floor | unlocked)
             echo "$@" "$tools/baseline" "$side" "$work/$side" "$switch" 1 "$last"
             ;;
     esac
@@ -235,15 +239,17 @@ row() {
     printf '   %s' "$(ratios areaflag floor "$last" "$label")"
     printf '   %s' "$(ratios areaflag bare "$last" "$label")"
     printf '   %s' "$(ratios refused areaflag "$last" "$label")"
+    printf '   %s' "$(ratios careful unlocked "$last" "$label")"
     [ -z "$before" ] || printf '   %s' "$(ratios areaflag before "$last" "$label")"
     printf '\n'
 }
 
 table() {
     local last=$1 phase
-    printf 'areas 1 to %-6s  ms: areaflag   careful     floor      bare   refused' "$last"
-    [ -z "$before" ] || printf '    before'
-    printf '   areaflag/careful   areaflag/floor     areaflag/bare      refused/areaflag'
+    local side
+    printf 'areas 1 to %-6s  ms:' "$last"
+    for side in "${sides[@]}"; do printf ' %9s' "$side"; done
+    printf '   areaflag/careful   areaflag/floor     areaflag/bare      refused/areaflag   careful/unlocked'
     [ -z "$before" ] || printf '   areaflag/before'
     printf '\n'
     for phase in backup check loop total; do
@@ -313,6 +319,12 @@ echo
 table "$small"
 echo
 slow_table
+
+# The locks' own cost: the careful loop less the same loop without them, per area.
+careful_loop=$(values careful "$areas" loop | median)
+unlocked_loop=$(values unlocked "$areas" loop | median)
+awk -v c="$careful_loop" -v u="$unlocked_loop" -v n="$areas" 'BEGIN {
+    printf "the record lock, per area (careful loop - unlocked loop) / %d: %.2f us\n", n, (c - u) * 1e6 / n }'
 echo
 lines=$((areas - small))
 echo "terminal bytes per run of $areas areas (drained): $(values areaflag "$areas" bytes | median)"

@@ -294,6 +294,73 @@ else fail "sharing: the helper could not hold the file"; fi
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 
+# A "+" in the base path: cmd.exe's COPY would read it as "join these files" and append
+# to a file nobody named; the program copies the file itself, and C:\BBS is left alone.
+make_board 'BBS+OLD' 'C:\BBS+OLD' ON 5 7
+printf 'notes\r\n' >"$drive_c/BBS/NOTES.TXT"
+cp "$drive_c/BBS/NOTES.TXT" "$work/notes.txt"
+cp "$drive_c/BBS/RUN.CFG" "$work/bbs-run.cfg"
+chown "$(stat -c %u:%g "$drive_c")" "$drive_c/BBS/NOTES.TXT"
+data=$drive_c/BBS+OLD/MWORK/FAREA.DAT
+cp "$data" "$work/plus.dat"
+run_areaflag plus 'C:\BBS+OLD\RUN.CFG'
+expect_status plus 0
+expect_same plus "backup is the original" "$(backup_of "$drive_c/BBS+OLD/MWORK")" "$work/plus.dat"
+expect_same plus "C:\BBS\NOTES.TXT untouched" "$drive_c/BBS/NOTES.TXT" "$work/notes.txt"
+expect_same plus "C:\BBS\RUN.CFG untouched" "$drive_c/BBS/RUN.CFG" "$work/bbs-run.cfg"
+
+# COPYCMD=/-Y makes cmd.exe's COPY ask before it replaces FAREA.001; the interpreter is
+# started with COPYCMD=/Y, so a run with no input completes.
+make_board COPYCMD 'C:\COPYCMD' ON 5 7
+data=$drive_c/COPYCMD/MWORK/FAREA.DAT
+cp "$data" "$work/copycmd.dat"
+head -c 4096 /dev/urandom >"$drive_c/COPYCMD/MWORK/FAREA.001"
+chown "$(stat -c %u:%g "$drive_c")" "$drive_c/COPYCMD/MWORK/FAREA.001"
+printf '@set COPYCMD=/-Y\r\n@C:\\areaflag.exe %%1\r\n@exit /b %%ERRORLEVEL%%\r\n' >"$drive_c/copycmd.bat"
+(cd "$drive_c" && wine_run timeout 120 wine cmd /c 'C:\copycmd.bat' 'C:\COPYCMD\RUN.CFG' \
+    </dev/null >"$work/copycmd.out" 2>"$work/copycmd.err") && status=0 || status=$?
+expect_status copycmd 0
+expect_same copycmd "backup replaced without a question" \
+    "$(backup_of "$drive_c/COPYCMD/MWORK")" "$work/copycmd.dat"
+
+# A record locked by another Windows process: the backup waits for it while it is held
+# (two seconds), and with AREAFLAG_LOCK_WAIT=1 a lock held for good ends the run with 70
+# before anything is copied or changed.
+lock_record() {
+    local name=$1 area=$2 milliseconds=$3
+    (cd "$drive_c" && wine_run wine 'C:\helper.exe' lock "$name" "$area" "$milliseconds" \
+        </dev/null >"$work/lock.out" 2>&1) &
+    holder=$!
+    for _ in $(seq 100); do grep -q locked "$work/lock.out" 2>/dev/null && return 0; sleep 0.1; done
+    return 1
+}
+make_board LOCKED 'C:\LOCKED' ON 5 7
+data=$drive_c/LOCKED/MWORK/FAREA.DAT
+cp "$data" "$work/locked.dat"
+cp "$data" "$work/locked-on.dat"
+for area in 5 6 7; do set_bit4 "$work/locked-on.dat" "$area" ON; done
+if lock_record 'C:\LOCKED\MWORK\FAREA.DAT' 6 2000; then
+    run_areaflag locked-wait 'C:\LOCKED\RUN.CFG'
+    expect_status locked-wait 0
+    expect_same locked-wait "data file has bit 4 set in areas 5 to 7" "$data" "$work/locked-on.dat"
+    expect_same locked-wait "backup is the original" "$(backup_of "$drive_c/LOCKED/MWORK")" \
+        "$work/locked.dat"
+else fail "locked-wait: the helper could not lock the record"; fi
+wait "$holder" 2>/dev/null || true
+cp "$work/locked.dat" "$data"
+rm -f "$(backup_of "$drive_c/LOCKED/MWORK")"
+if lock_record 'C:\LOCKED\MWORK\FAREA.DAT' 6 15000; then
+    printf '@set AREAFLAG_LOCK_WAIT=1\r\n@C:\\areaflag.exe %%1\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+        >"$drive_c/lockwait.bat"
+    (cd "$drive_c" && wine_run wine cmd /c 'C:\lockwait.bat' 'C:\LOCKED\RUN.CFG' \
+        </dev/null >"$work/locked-for-good.out" 2>"$work/locked-for-good.err") && status=0 || status=$?
+    expect_status locked-for-good 70
+    expect_report locked-for-good 70
+    expect_same locked-for-good "data file unchanged" "$data" "$work/locked.dat"
+else fail "locked-for-good: the helper could not lock the record"; fi
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+
 # --- 3. areaflag-list.exe: list and rehearse on a C:\ board ----------------------------
 # Self-contained: its own board C:\LISTED made by areaflag-sample.exe (12 areas, bit 4
 # set in areas 6 and 9, bit 0 in the even ones), its own files under $work/list-*.

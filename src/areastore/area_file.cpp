@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "areastore/area_sites.h"
+#include "areastore/record_guard.h"
 #include "failure/failure_table.h"
 
 namespace areaflag {
@@ -60,8 +61,8 @@ void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
 // creating a missing file empty when `create` says so, else write-only, else read-only.
 // All refused: the failure for the last refusal. With a known `expected` identity only
 // that file is taken: another one under the name is refused as a sharing violation.
-platform::File OpenWithFallBack(BoardFiles& files, bool create,
-                                const platform::FileIdentity& expected) {
+platform::FileOpen OpenWithFallBack(BoardFiles& files, bool create,
+                                    const platform::FileIdentity& expected) {
     platform::FileName& name = files.dataFile;
     platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite, expected);
     if (create && opened.refusal == Refusal::FileNotFound) {
@@ -73,13 +74,13 @@ platform::File OpenWithFallBack(BoardFiles& files, bool create,
         opened = platform::OpenFile(name, Access::ReadWrite, expected);
     }
     if (opened.refusal == Refusal::None)
-        return std::move(opened.file);
+        return opened;
     opened = platform::OpenFile(name, Access::WriteOnly, expected);
     if (opened.refusal == Refusal::None)
-        return std::move(opened.file);
+        return opened;
     opened = platform::OpenFile(name, Access::ReadOnly, expected);
     if (opened.refusal == Refusal::None)
-        return std::move(opened.file);
+        return opened;
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
                  AboutOpen(Action::OpenDataFile, files, opened));
 }
@@ -99,15 +100,21 @@ void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
     // The store holds one data file; a second open without a close replaces the first.
     CloseAreaFile(store);
     switch (opening) {
-        case AreaFileOpening::FallBackAndCreate:
-            store.AreaFile = OpenWithFallBack(store.files, true, {});
+        case AreaFileOpening::FallBackAndCreate: {
+            platform::FileOpen opened = OpenWithFallBack(store.files, true, {});
+            store.AreaFile = std::move(opened.file);
+            store.countedFile = opened.identity;
             return;
+        }
         case AreaFileOpening::ReadOnly:
             store.AreaFile = OpenReadOnly(store.files);
             return;
-        case AreaFileOpening::BackedUpFile:
-            store.AreaFile = OpenWithFallBack(store.files, false, store.backedUpFile);
+        case AreaFileOpening::BackedUpFile: {
+            platform::FileOpen opened = OpenWithFallBack(store.files, false, store.backedUpFile);
+            store.AreaFile = std::move(opened.file);
+            store.lengthAtOpen = opened.length;
             return;
+        }
     }
 }
 
@@ -175,10 +182,23 @@ void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening
     if (n < 1)
         return;
     OpenAreaFile(store, opening);
-    if (opening == AreaFileOpening::BackedUpFile)
+    if (opening == AreaFileOpening::BackedUpFile) {
+        GuardAreaRecord(store, n);
         ReadWholeRecord(store, n);
-    else
+    } else
         ReadRecord(store, n);
+}
+
+bool TryOpenAndReadArea(AreaStore& store, std::int16_t n) {
+    if (n < 1)
+        return true;
+    OpenAreaFile(store, AreaFileOpening::BackedUpFile);
+    if (!GuardAreaRecord(store, n, true)) {
+        CloseAreaFile(store);
+        return false;
+    }
+    ReadWholeRecord(store, n);
+    return true;
 }
 
 void WriteRecordAndClose(AreaStore& store, std::int16_t n) {

@@ -14,11 +14,28 @@ namespace areaflag {
 // The batch driver makes the files from its BasePath whenever that changes; every open
 // uses the data file's name held here. `backedUpFile` is the data file whose backup was
 // proven, the one file the area loop may change; unknown until then.
+//
+// `runLock` is the run's own handle to the data file that holds the lock that keeps a
+// second run off the board, `countedFile` the file the count opened; `backedUpHandle` keeps the
+// file that was backed up open from its check to the end, so that no new file can be given its
+// identity. Each area of the loop is locked for writing while it is read, changed and written,
+// waited for up to `lockWaitSeconds`; `guarded` is the last such area and the file's length at its
+// open.
+struct GuardedArea {
+    std::int16_t area = 0;
+    std::int64_t lengthAtOpen = -1;
+};
 struct AreaStore {
     AreaRecord AreaBuffer{};
     platform::File AreaFile;
     BoardFiles files;
     platform::FileIdentity backedUpFile;
+    platform::File runLock;
+    platform::FileIdentity countedFile;
+    platform::File backedUpHandle;
+    int lockWaitSeconds = 30;
+    std::int64_t lengthAtOpen = -1;
+    GuardedArea guarded;
 };
 
 // How the data file is opened: as a run opens it for the count, for reading and writing,
@@ -53,6 +70,11 @@ void WriteRecord(AreaStore& store, std::int16_t n);
 void OpenAndReadRecord(AreaStore& store, std::int16_t n,
                        AreaFileOpening opening = AreaFileOpening::FallBackAndCreate);
 void WriteRecordAndClose(AreaStore& store, std::int16_t n);
+
+// OpenAndReadRecord of an area of the loop (AreaFileOpening::BackedUpFile) that does not
+// wait for a record another program holds: false then, with the file closed and nothing
+// read, and the caller waits with OpenAndReadRecord.
+bool TryOpenAndReadArea(AreaStore& store, std::int16_t n);
 void LoadArea(AreaStore& store, std::int16_t n);
 void StoreArea(AreaStore& store, std::int16_t n);
 

@@ -21,6 +21,7 @@ enum class AreaStorePosition : std::uint16_t {
     WriteTaken,
     ShortenText,
     AppendNul,
+    LockRecord,
 };
 
 constexpr FailureSite AreaStoreSite(AreaStorePosition position) {

@@ -3,10 +3,14 @@
 #include <utility>
 
 #include "driver/backup_check.h"
+#include "driver/backup_generations.h"
 #include "driver/command.h"
 #include "driver/main_sites.h"
+#include "driver/run_lock.h"
+#include "failure/failure_table.h"
 #include "messages/copy_refusal_line.h"
 #include "platform/files.h"
+#include "platform/locks.h"
 #include "platform/process.h"
 
 namespace areaflag {
@@ -47,7 +51,7 @@ Text BackupCommand(const BoardFiles& files) {
 bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
     if (platform::InterpreterReadsSlashAsSwitch() && basePath.find('/') != Text::npos)
         return true;
-    const Text special = " \t,;=&|<>^()\"%!*?";
+    const Text special = " \t,;=&|<>^()\"%!*?+";
     for (const char c : basePath) {
         if (static_cast<unsigned char>(c) < 0x20 || special.find(c) != Text::npos)
             return true;
@@ -69,16 +73,16 @@ OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const 
     return OwnCopyReason::None;
 }
 
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                    TextEncoding encoding) {
+namespace {
+
+// The copy and its check, each as the policy says; true when the backup holds the data
+// file's bytes, and then the store holds the data file that was compared, open; else
+// `problem` says why.
+bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
+                  bool& interpreterRan, BackupFailure& problem) {
     const BoardFiles& files = store.files;
-    const Text command = BackupCommand(files);
-    // The command is joined whoever makes the copy: a base path too long for it fails
-    // here (failure 15) in every case.
     bool copied = false;
-    bool interpreterRan = false;
-    BackupFailure problem;
-    if (OwnCopyReasonFor(command, basePath, files) == OwnCopyReason::None) {
+    if (!ownCopy) {
         const CommandOutcome outcome =
             RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
         interpreterRan = true;
@@ -102,17 +106,59 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
     }
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
     // counts; the file compared is the one the loop will change.
-    if (copied) {
-        BackupCheck check = CompareBackupWithDataFile(store.files);
-        copied = check.matches;
-        store.backedUpFile = check.dataFile;
-        if (!copied)
-            problem = std::move(check.problem);
-    } else {
+    if (!copied) {
         problem.dataFile = platform::HostPathOf(store.files.dataFile);
         problem.backup = BackupHostPath(files);
+        return false;
+    }
+    BackupCheck check = CompareBackupWithDataFile(store.files);
+    store.backedUpFile = check.dataFile;
+    store.backedUpHandle = std::move(check.dataFileHandle);
+    if (!check.matches)
+        problem = std::move(check.problem);
+    return check.matches;
+}
+
+}  // namespace
+
+void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                    const RunSettings& settings, TextEncoding encoding) {
+    const BoardFiles& files = store.files;
+    // The command is joined whoever makes the copy: a base path too long for it fails
+    // here (failure 15) in every case, before any file is touched.
+    const Text command = BackupCommand(files);
+    const bool ownCopy = OwnCopyReasonFor(command, basePath, files) != OwnCopyReason::None;
+    PutBackLeftoverBackup(files);
+    // Board programs that lock records wait while the file is copied and compared.
+    platform::LockOutcome shared = platform::ShareWholeFile(store.runLock, 0);
+    if (shared.refusal == Refusal::SharingViolation && settings.lockWaitSeconds > 0) {
+        // Waited for with the screen showing what the run is doing.
+        ShowScreenNow(console);
+        shared = platform::ShareWholeFile(store.runLock, settings.lockWaitSeconds);
+    }
+    if (shared.refusal != Refusal::None) {
+        FailureDetail detail;
+        detail.action = Action::LockForBackup;
+        detail.name = files.dataFile.text();
+        detail.hostPath = platform::HostPathOf(files.dataFile);
+        detail.holder = shared.holder;
+        RaiseRefusal(shared.refusal, MainSite(MainPosition::ShareDataFile), std::move(detail));
+    }
+    // The program's own copy replaces the backup's name and leaves the old file alone, so
+    // a second name keeps it; an interpreter's COPY may write into the file under the name
+    // (cmd.exe's does), so the old one is moved out of its way.
+    const KeptBackup kept = KeepOldBackupAside(files, !ownCopy);
+    bool interpreterRan = false;
+    bool copied = false;
+    BackupFailure problem;
+    try {
+        copied = CopyAndCheck(console, command, ownCopy, store, interpreterRan, problem);
+    } catch (...) {
+        PutOldBackupBack(files, kept);
+        throw;
     }
     if (!copied) {
+        PutOldBackupBack(files, kept);
         // The interpreter's own error line stands where the program's cursor is; the
         // message goes below it so that both stay readable.
         if (interpreterRan)
@@ -120,6 +166,9 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
         EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!",
                        BackupFailureWords(problem, encoding));
     }
+    platform::UnshareWholeFile(store.runLock);
+    KeepBoardLockOnBackedUpFile(store);
+    KeepBackupGenerations(files, kept, settings.backups);
 }
 
 }  // namespace areaflag

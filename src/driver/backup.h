@@ -5,6 +5,7 @@
 
 #include "areastore/area_file.h"
 #include "console/console.h"
+#include "driver/run_settings.h"
 #include "messages/shown_text.h"
 #include "text/text.h"
 
@@ -31,7 +32,8 @@ OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const 
 // literally in an unquoted argument: blanks and tabs split it, , ; = separate arguments
 // too, & | < > ^ ( ) run, redirect or escape, " quotes, % and ! expand variables, * and ?
 // are wildcards to COPY (the ? of a "\\?\" prefix too, which turns the copy into a
-// joining of text files), and a control byte is no part of a command line. Where the
+// joining of text files), + joins files to COPY, and a control byte is no part of a
+// command line. Where the
 // system's interpreter reads a "/" as the start of a switch (cmd.exe), a "/" is one more.
 bool InterpreterWouldNotTakeLiterally(const Text& basePath);
 
@@ -49,7 +51,12 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // Throws the check message "Backup of FAREA.DAT to FAREA.001 failed!" when the copy does
 // not succeed or its result is not the data file's copy, so that no record is ever changed
 // without its backup; its explanation says why.
+//
+// The old FAREA.001 is kept aside until the new one is proven and put back when it is not
+// (backup_generations.h); the copy and its check run under a shared lock of the whole
+// data file, waited for as `settings` says; from the check on the store holds the data
+// file open; after it the generations that `settings` asks for are kept.
 void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                    TextEncoding encoding);
+                    const RunSettings& settings, TextEncoding encoding);
 
 }  // namespace areaflag

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/memory_block.h"
 
@@ -27,7 +28,7 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     BackupCheck check;
     BackupFailure& problem = check.problem;
     platform::FileName backupName = platform::MakeFileName(files.backup);
-    const platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
+    platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
     const platform::FileOpen backup = platform::OpenFile(backupName, Access::ReadOnly);
     problem.dataFile =
         data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
@@ -89,6 +90,7 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     }
     check.matches = true;
     check.dataFile = data.identity;
+    check.dataFileHandle = std::move(data.file);
     return check;
 }
 

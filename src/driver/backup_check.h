@@ -12,6 +12,7 @@ namespace areaflag {
 struct BackupCheck {
     bool matches = false;
     platform::FileIdentity dataFile;
+    platform::File dataFileHandle;  // the data file that was compared, still open
     BackupFailure problem;
 };
 

@@ -16,6 +16,10 @@ enum class MainPosition : std::uint16_t {
     ReadConfigLine4,
     JoinBackupCommand,
     RunBackupCommand,
+    TakeRunLock,
+    ReadRunSettings,
+    ShareDataFile,
+    KeepBackups,
 };
 
 constexpr FailureSite MainSite(MainPosition position) {

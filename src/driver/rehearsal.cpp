@@ -7,6 +7,7 @@
 #include "driver/backup_check.h"
 #include "driver/command.h"
 #include "driver/main_sites.h"
+#include "driver/run_lock.h"
 #include "messages/describe.h"
 #include "platform/access_checks.h"
 
@@ -122,6 +123,12 @@ Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding en
         return rehearsal;
     }
 
+    // First of all: another run working on the board stops this one at once.
+    try {
+        RefuseWhenAnotherRunWorksOnBoard(store.files);
+    } catch (const Failure& failure) {
+        rehearsal.stops.push_back(StopWith(failure));
+    }
     const BoardFiles& files = store.files;
     try {
         const Text command = BackupCommand(files);

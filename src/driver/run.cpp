@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "areastore/field_accessors.h"
+#include "areastore/record_guard.h"
 #include "console/run_end.h"
 #include "console/start_up.h"
 #include "driver/backup.h"
 #include "driver/backup_check.h"
 #include "driver/rehearsal.h"
+#include "driver/run_lock.h"
+#include "driver/run_settings.h"
 #include "messages/describe.h"
 #include "messages/usage.h"
 #include "platform/process.h"
@@ -105,6 +108,8 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
                                  ConfigLineWords(config.fileName, 1, config.BasePath, encoding) +
                                      BasePathHints(config.BasePath));
     OpenAndReadRecord(store, 1, opening);
+    if (opening != AreaFileOpening::ReadOnly)
+        LockBoardForRun(store);
     const std::int32_t counted = CountAreas(store);
     prepared.AreaCount = AreaCountOf(counted);
     const std::string dataFile = platform::HostPathOf(store.AreaFile);
@@ -127,17 +132,24 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    BackUpAreaFile(console, prepared.BasePath, store, encoding);
+    const RunSettings settings = ReadRunSettings();
+    store.lockWaitSeconds = settings.lockWaitSeconds;
+    BackUpAreaFile(console, prepared.BasePath, store, settings, encoding);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
         const auto areaNumber = static_cast<std::int16_t>(area);
         PrintLineWithNumber(console, ProgressText, areaNumber);
-        OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
+        if (!TryOpenAndReadArea(store, areaNumber)) {
+            // Another program holds the record: the screen shows the area the run waits for.
+            ShowScreenNow(console);
+            OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
+        }
         completed.changed += GetFlagBit4(store.AreaBuffer) != config.SwitchOn ? 1 : 0;
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);
     }
+    CheckLastAreaWrite(store);
     completed.completed = true;
     completed.dataFile = platform::HostPathOf(store.files.dataFile);
     completed.backup = BackupHostPath(store.files);

@@ -51,6 +51,12 @@ enum class Action : std::uint8_t {
     WriteArea,            //
     UseUnopenedDataFile,  // a record operation with no data file open (a fault of ours)
     StoreTextField,       // a text field of the record buffer
+    TakeRunLock,          // the lock that keeps a second run off the board (`name`: data file)
+    UseSetting,           // `name` is an environment setting whose value cannot be used
+    LockForBackup,        // the data file locked for its copy and check
+    KeepBackups,          // `name` is a backup being kept aside, put back or rotated
+    LockArea,             // record `area` locked for its read, change and write
+    CheckWrittenArea,     // the file after area `area` was written: cut short meanwhile
 };
 
 // What the failing operation knew, filled where it fails.
@@ -59,10 +65,14 @@ struct FailureDetail {
     std::string name;      // the name as the program had it: a DOS name, COMSPEC's value
     std::string hostPath;  // the host path the failing call used; empty when none
     Refusal refusal = Refusal::None;
-    RefusalReason reason;   // what the platform knew beyond the kind
-    std::int32_t area = 0;  // the record being read or written; 0 for none
-    int line = 0;           // the configuration line being read; 0 for none
-    std::string origin;     // in words, where the name came from (a configuration line)
+    RefusalReason reason;     // what the platform knew beyond the kind
+    std::int32_t area = 0;    // the record being read or written; 0 for none
+    int line = 0;             // the configuration line being read; 0 for none
+    std::string origin;       // in words, where the name came from (a configuration line)
+    std::int64_t holder = 0;  // the process that holds a lock in the way, where known
+    // Areas that a write into a file cut short may have filled with what was never there.
+    std::int32_t madeUpFirst = 0;
+    std::int32_t madeUpLast = 0;
 };
 
 struct Failure {

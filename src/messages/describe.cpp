@@ -70,6 +70,13 @@ std::string LineEndWords(const Failure& failure, TextEncoding encoding) {
     return ended + " (each line must end in CR LF; a Ctrl-Z ends the file)";
 }
 
+// Who holds a lock in the way, where the system said.
+std::string HolderWords(const FailureDetail& detail) {
+    if (detail.holder <= 0)
+        return {};
+    return " (process " + std::to_string(detail.holder) + ")";
+}
+
 // What was being done, and on what.
 std::string ActionWords(const Failure& failure, const std::string& where) {
     const FailureDetail& detail = failure.detail;
@@ -103,6 +110,24 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
                    std::to_string(FailureLocation(failure.site)) + " found no file open";
         case Action::StoreTextField:
             return "cannot store a text field";
+        case Action::TakeRunLock:
+            return "another run of areaflag is working on " + where + HolderWords(detail);
+        case Action::UseSetting:
+            return "cannot use the setting " + where;
+        case Action::LockForBackup:
+            return "cannot lock " + where + " for its backup" + HolderWords(detail);
+        case Action::KeepBackups:
+            return "cannot keep the backup " + where;
+        case Action::LockArea:
+            return "cannot lock area " + std::to_string(detail.area) + " of " + where +
+                   HolderWords(detail);
+        case Action::CheckWrittenArea:
+            return "another program cut " + where + " short while area " +
+                   std::to_string(detail.madeUpLast) +
+                   " was written, and the write made it that long again: areas " +
+                   std::to_string(detail.madeUpFirst) + " to " + std::to_string(detail.madeUpLast) +
+                   " may now hold bytes that were never there; nothing of area " +
+                   std::to_string(detail.area) + " was written";
     }
     return {};
 }
@@ -114,6 +139,10 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
             return LineEndWords(failure, encoding);
         case Action::FindInterpreter:
             return "COMSPEC is not set";
+        case Action::TakeRunLock:
+            return "a second run waits for nothing and changes nothing";
+        case Action::CheckWrittenArea:
+            return FailureNumberWords(failure.number);
         default:
             break;
     }

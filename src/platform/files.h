@@ -72,7 +72,8 @@ struct FileOpen {
     RefusalReason reason;
     std::string hostPath;
     File file;
-    FileIdentity identity;  // of the file opened
+    FileIdentity identity;     // of the file opened
+    std::int64_t length = -1;  // its length when it was opened, where the open learnt it
 };
 
 // A name prepared once for many opens, held by whoever made it: the program's own text,
@@ -136,6 +137,10 @@ struct FileLength {
     std::int64_t bytes = 0;
 };
 FileLength LengthOf(const File& file);
+
+// Whether the file holds a hole (a range the file system has no data for, which reads as
+// zeros) somewhere from `from` up to `to`. False where the system cannot tell.
+bool HoleBetween(const File& file, std::uint64_t from, std::uint64_t to);
 
 struct Transfer {
     Refusal refusal = Refusal::None;

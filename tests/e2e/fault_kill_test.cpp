@@ -54,6 +54,8 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
     int killedInCopy = 0;
     int killedInLoop = 0;
     bool temporaryLeft = false;
+    int keptLeft = 0;
+    const std::string keptName = mwork_ + "/.FAREA.KEPT";
 
     for (int trial = 0; trial < Trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial) + " of seed " + std::to_string(MomentSeed));
@@ -128,26 +130,49 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
             killedInLoop += killed ? 1 : 0;
         }
 
-        // The backup is the old one or a complete copy, never anything in between.
+        // The backup is the old one or a complete copy, never anything in between. While
+        // the interpreter copies, the old one is moved aside to its hidden name (the
+        // interpreter might write into the file under the backup's name), so a kill then
+        // can leave it there alone, for the next run to give its name back.
+        const std::optional<std::string> kept = ReadWholeFile(keptName);
         const std::optional<std::string> backup = Backup();
-        ASSERT_TRUE(backup.has_value()) << "FAREA.001 is gone";
-        EXPECT_TRUE(*backup == oldBackup || *backup == before)
-            << "FAREA.001 holds " << backup->size() << " bytes of neither";
-        if (areas.empty() && killed && *backup == oldBackup)
+        if (!backup.has_value()) {
+            EXPECT_TRUE(areas.empty() && killed) << "FAREA.001 is gone";
+            EXPECT_TRUE(HoldsBytes(kept, oldBackup)) << "FAREA.001 is gone, and not kept aside";
+        } else {
+            EXPECT_TRUE(*backup == oldBackup || *backup == before)
+                << "FAREA.001 holds " << backup->size() << " bytes of neither";
+        }
+        if (areas.empty() && killed && (kept.has_value() || backup == oldBackup))
             killedInCopy += 1;
 
         // Beside the two files at most the copy's temporary file, left by a kill in the
-        // instant between its naming and its rename.
+        // instant between its naming and its rename, and the old backup under its hidden
+        // name, kept aside until the new one is proven, which is before the loop.
         const std::vector<std::string> temporaries = CopyTemporaries(mwork_);
         EXPECT_LE(temporaries.size(), 1u);
-        EXPECT_EQ(EntriesOf(mwork_).size(), 2u + temporaries.size());
+        if (kept.has_value()) {
+            EXPECT_TRUE(areas.empty()) << "the loop ran with the old backup still kept aside";
+            EXPECT_TRUE(HoldsBytes(kept, oldBackup));
+            keptLeft += 1;
+        }
+        EXPECT_EQ(EntriesOf(mwork_).size(),
+                  (backup ? 2u : 1u) + temporaries.size() + (kept ? 1u : 0u));
         temporaryLeft = temporaryLeft || !temporaries.empty();
     }
+    // The next run gives a backup left aside its name back, and leaves no hidden name.
+    WriteData(before);
+    const RunOutcome after = RunConfig(ConfigText({"C:\\BBS", "on", "1", "2"}));
+    EXPECT_TRUE(after.exit.exited && after.exit.status == 0);
+    EXPECT_FALSE(ReadWholeFile(keptName).has_value());
+    EXPECT_TRUE(HoldsBytes(Backup(), before));
     // The moments did land where they were meant to.
     EXPECT_GE(killedInCopy, 2) << "too few kills during the copy";
     EXPECT_GE(killedInLoop, Trials / 2) << "too few kills during the loop";
-    std::printf("kills during the copy %d, during the loop %d; a temporary file left: %s\n",
-                killedInCopy, killedInLoop, temporaryLeft ? "yes" : "no");
+    std::printf(
+        "kills during the copy %d, during the loop %d; a temporary file left: %s; "
+        "the old backup left aside %d times\n",
+        killedInCopy, killedInLoop, temporaryLeft ? "yes" : "no", keptLeft);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "e2e/other_user.h"
 #include "list/list_fixture.h"
+#include "platform/files.h"
+#include "platform/locks.h"
 #include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
@@ -349,6 +351,38 @@ TEST_F(RehearsalTest, TellsThatADataFileTheUserMayNotWriteWouldStopTheFirstWrite
     EXPECT_EQ(real.exit.status, 75) << real.err;
     EXPECT_EQ(Data(), before);
     ::chmod(mwork_.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace areaflag::testing
+
+namespace areaflag::testing {
+namespace {
+
+// A run of areaflag holds its lock on the board (here taken through the platform, as a
+// run takes it): the rehearsal says so first, and changes nothing.
+TEST_F(RehearsalTest, TellsThatAnotherRunIsWorkingOnTheBoard) {
+    const std::string before = RandomRecords(12);
+    WriteData(before);
+    platform::FileOpen opened = platform::OpenFile(dataFile_, platform::Access::ReadWrite);
+    ASSERT_EQ(opened.refusal, platform::Refusal::None);
+    platform::File runLock;
+    ASSERT_EQ(platform::TakeRunLock(opened.file, runLock).refusal, platform::Refusal::None);
+    WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "5", "7"}));
+    const ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});
+    EXPECT_EQ(rehearsal.exit.status, 1);
+    // In the run's words, with the other run's process, which holds the lock here.
+    EXPECT_EQ(rehearsal.err.rfind("areaflag-list: another run of areaflag is working on " +
+                                      dataFile_ + " (process " + std::to_string(::getpid()) +
+                                      "): a second run waits for nothing and changes nothing "
+                                      "(areaflag would end with \"Error 70 at pgm-ctr: 8\")\n",
+                                  0),
+              0u)
+        << rehearsal.err;
+    runLock.Close();
+    opened.file.Close();  // the lock belongs to the open file, which both handles share
+    EXPECT_EQ(Tool({"--config", "C:\\RUN.CFG"}).err.find("another run"), std::string::npos);
+    EXPECT_EQ(Data(), before);
 }
 
 }  // namespace

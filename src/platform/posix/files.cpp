@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/posix/dos_names.h"
+#include "platform/posix/host_paths.h"
 #include "platform/posix/learnt_name.h"
 #include "platform/posix/name_reasons.h"
 #include "platform/posix/prepared_open.h"
@@ -38,6 +39,11 @@ int OpenFlags(Access access) {
     return O_RDONLY;
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // What a file of this mode is when it is no regular file.
 ReasonKind NonFileKind(mode_t mode) {
     if (S_ISDIR(mode))
@@ -58,18 +64,29 @@ struct DescriptorKind {
     bool regular = false;
     mode_t mode = 0;
     FileIdentity identity;
+    std::int64_t length = -1;
+    std::uint64_t links = 1;
+    std::uint64_t owner = 0;
 };
 
 DescriptorKind KindOfDescriptor(int fd) {
     DescriptorKind kind;
 #ifdef STATX_TYPE
-    // Left unset: the system fills in the whole answer, and the mask says what holds.
+    // Left unset: the system fills in the whole answer, and the mask says what holds. The
+    // length, the links and the owner come with the type at no cost; no time is asked for.
     struct statx typeAndInode;
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &typeAndInode) == 0) {
+    if (::statx(fd, "", AT_EMPTY_PATH,
+                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_UID,
+                &typeAndInode) == 0) {
         if ((typeAndInode.stx_mask & STATX_TYPE) == 0)
             return kind;
         kind.regular = S_ISREG(typeAndInode.stx_mode);
         kind.mode = typeAndInode.stx_mode;
+        if ((typeAndInode.stx_mask & STATX_SIZE) != 0)
+            kind.length = static_cast<std::int64_t>(typeAndInode.stx_size);
+        if ((typeAndInode.stx_mask & STATX_NLINK) != 0)
+            kind.links = typeAndInode.stx_nlink;
+        kind.owner = typeAndInode.stx_uid;
         kind.identity =
             FileIdentity{true, makedev(typeAndInode.stx_dev_major, typeAndInode.stx_dev_minor),
                          typeAndInode.stx_ino};
@@ -88,14 +105,36 @@ DescriptorKind KindOfDescriptor(int fd) {
     kind.mode = info.st_mode;
     kind.identity = FileIdentity{true, static_cast<std::uint64_t>(info.st_dev),
                                  static_cast<std::uint64_t>(info.st_ino)};
+    kind.length = static_cast<std::int64_t>(info.st_size);
+    kind.links = static_cast<std::uint64_t>(info.st_nlink);
+    kind.owner = info.st_uid;
     return kind;
+}
+
+// The owner and group of the directory that holds `hostPath`.
+bool OwnerOfDirectory(const std::string& hostPath, struct stat& directory) {
+    return ::stat(posix::DirectoryOf(hostPath).c_str(), &directory) == 0;
+}
+
+// In a run as root, a file that has more links than its name and belongs to another user
+// than its directory's owner may have been linked there by that owner from a file they
+// could not read: such a file is refused as a link of someone else's is. A file of the
+// directory's owner, or of a run that is not root, is the system's business
+// (fs.protected_hardlinks).
+bool IsForeignHardLink(const DescriptorKind& kind, const std::string& hostPath) {
+    if (kind.links <= 1 || ::geteuid() != 0)
+        return false;
+    struct stat directory {};
+    return !OwnerOfDirectory(hostPath, directory) || directory.st_uid != kind.owner;
 }
 
 struct HostOpen {
     int fd = -1;
     int err = 0;
     RefusalReason reason;
+    bool foreignHardLink = false;
     FileIdentity identity;
+    std::int64_t length = -1;
 };
 
 // Opens without blocking on a FIFO or a device and without taking a controlling
@@ -105,6 +144,14 @@ HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access)
     HostOpen opened;
     opened.fd = posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY | O_NONBLOCK,
                                         opened.reason);
+    if (opened.fd < 0 && errno == EWOULDBLOCK && IsRegularFile(hostPath)) {
+        // Another program holds a lease on the file (a file server's delegation or oplock):
+        // a blocking open asks it to give the lease up and waits for that, no longer than
+        // the system's lease-break time. Only a regular file is opened so, which cannot
+        // hold the open as a FIFO would.
+        opened.fd = posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY,
+                                            opened.reason);
+    }
     if (opened.fd < 0) {
         opened.err = errno;
         // A FIFO without a reader or a socket answers ENXIO: it is there, but no file. The
@@ -125,7 +172,14 @@ HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access)
         opened.reason = {NonFileKind(kind.mode), {}, 0};
         return opened;
     }
+    if (IsForeignHardLink(kind, hostPath)) {
+        ::close(opened.fd);
+        opened.fd = -1;
+        opened.foreignHardLink = true;
+        return opened;
+    }
     opened.identity = kind.identity;
+    opened.length = kind.length;
     return opened;
 }
 
@@ -165,6 +219,12 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
             result.hostPath = posix::AbsoluteHostPath(resolved.hostPath);
         }
     }
+    if (opened.foreignHardLink) {
+        result.refusal = Refusal::ForeignHardLink;
+        result.hostPath = posix::AbsoluteHostPath(
+            name.learnt().foundPath.empty() ? name.learnt().literalPath : name.learnt().foundPath);
+        return result;
+    }
     if (opened.fd < 0) {
         result.refusal = RefusalFromErrno(opened.err);
         result.reason = std::move(opened.reason);
@@ -180,6 +240,7 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
     }
     result.file = File(opened.fd, access);
     result.identity = opened.identity;
+    result.length = opened.length;
     return result;
 }
 
@@ -224,6 +285,11 @@ Refusal CreateEmptyFile(const std::string& name) {
                                                   O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
     if (fd < 0)
         return errno == EEXIST ? Refusal::None : RefusalFromErrno(errno);
+    // Made by root, the file goes to the owner and group of its directory, as a backup
+    // goes to the data file's: the board's own programs must still be able to write it.
+    struct stat directory {};
+    if (::geteuid() == 0 && OwnerOfDirectory(resolved.hostPath, directory))
+        (void)::fchown(fd, directory.st_uid, directory.st_gid);
     ::close(fd);
     return Refusal::None;
 }
@@ -248,6 +314,14 @@ FileLength LengthOf(const File& file) {
     }
     length.bytes = static_cast<std::int64_t>(info.st_size);
     return length;
+}
+
+bool HoleBetween(const File& file, std::uint64_t from, std::uint64_t to) {
+    if (!file.IsOpen())
+        return false;
+    const off_t hole =
+        ::lseek(static_cast<int>(file.native()), static_cast<off_t>(from), SEEK_HOLE);
+    return hole >= 0 && static_cast<std::uint64_t>(hole) < to;
 }
 
 namespace {

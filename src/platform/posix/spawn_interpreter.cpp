@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/posix/break_keys.h"
 #include "platform/posix/refusal_from_errno.h"
@@ -39,6 +42,18 @@ int ChildSignals(posix_spawnattr_t& attr) {
     return posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
+// The program's environment with COPYCMD=/Y in place of any COPYCMD it has, so that an
+// interpreter whose COPY would ask before it replaces a file never asks.
+std::vector<std::string> InterpreterEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "COPYCMD=", 8) != 0)
+            entries.emplace_back(*entry);
+    }
+    entries.emplace_back("COPYCMD=/Y");
+    return entries;
+}
+
 }  // namespace
 
 InterpreterRun RunInterpreter(const std::string& program, const std::string& command) {
@@ -51,6 +66,12 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
         argv[1] = slashC.data();
         argv[2] = text.data();
     }
+
+    std::vector<std::string> environment = InterpreterEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     posix_spawnattr_t attr;
     if (posix_spawnattr_init(&attr) != 0) {
@@ -72,7 +93,7 @@ InterpreterRun RunInterpreter(const std::string& program, const std::string& com
 
     pid_t child = -1;
     // glibc reports a failed exec as the result of posix_spawn itself.
-    const int err = ::posix_spawn(&child, name.c_str(), nullptr, &attr, argv, environ);
+    const int err = ::posix_spawn(&child, name.c_str(), nullptr, &attr, argv, envp.data());
     posix_spawnattr_destroy(&attr);
     if (err != 0) {
         ::sigaction(SIGCHLD, &childBefore, nullptr);

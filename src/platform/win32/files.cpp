@@ -62,15 +62,22 @@ bool IsDiskFull(DWORD code) {
     return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
 }
 
-// The volume serial number and the file index of an open file; unknown where the system
-// gives none.
-FileIdentity IdentityOf(HANDLE handle) {
+// The volume serial number and the file index of an open file, and its length; unknown
+// where the system gives none.
+struct HandleInformation {
+    FileIdentity identity;
+    std::int64_t length = -1;
+};
+
+HandleInformation InformationOf(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info))
-        return FileIdentity{};
-    return FileIdentity{
-        true, info.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+        return HandleInformation{};
+    return HandleInformation{
+        FileIdentity{true, info.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                  info.nFileSizeLow)};
 }
 
 }  // namespace
@@ -130,14 +137,15 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
         result.hostPath = HostPathOf(name);
         return result;
     }
-    const FileIdentity identity = IdentityOf(handle.Get());
-    if (expected.known && identity != expected) {
+    const HandleInformation information = InformationOf(handle.Get());
+    if (expected.known && information.identity != expected) {
         result.refusal = Refusal::ReplacedFile;
         result.hostPath = HostPathOf(name);
         return result;
     }
     result.file = FileOf(std::move(handle), access);
-    result.identity = identity;
+    result.identity = information.identity;
+    result.length = information.length;
     return result;
 }
 
@@ -279,6 +287,12 @@ Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* fr
         result.bytes += put;
     }
     return result;
+}
+
+// A file written in place by the program holds no holes: a write past the end fills the
+// gap with zeros on the disk.
+bool HoleBetween(const File& /*file*/, std::uint64_t /*from*/, std::uint64_t /*to*/) {
+    return false;
 }
 
 }  // namespace areaflag::platform

@@ -1,7 +1,9 @@
 // The command interpreter: started with CreateProcessA on the command line
-// "<program>" /C <command>, with the program's handles and environment, and waited for.
+// "<program>" /C <command>, with the program's handles and environment (COPYCMD set to
+// /Y), and waited for.
 // The program's break-key handler is its own and is not inherited: the interpreter gets
 // the system's default handling and can be stopped, while the program goes on.
+#include <cwchar>
 #include <string>
 
 #include "platform/process.h"
@@ -23,6 +25,27 @@ std::string InterpreterCommandLine(const std::string& program, const std::string
     return line;
 }
 
+// The program's environment block with COPYCMD=/Y in place of any COPYCMD it has (names
+// of variables are compared without regard to case), so that COPY never asks before it
+// replaces a file, whatever the user's setting or the way the interpreter was started.
+std::wstring InterpreterEnvironment() {
+    std::wstring block;
+    wchar_t* const strings = ::GetEnvironmentStringsW();
+    if (strings != nullptr) {
+        for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+            if (::_wcsnicmp(entry, L"COPYCMD=", 8) != 0) {
+                block += entry;
+                block += L'\0';
+            }
+        }
+        ::FreeEnvironmentStringsW(strings);
+    }
+    block += L"COPYCMD=/Y";
+    block += L'\0';
+    block += L'\0';
+    return block;
+}
+
 }  // namespace
 
 InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::string& command) {
@@ -34,8 +57,10 @@ InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::strin
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
     // The program is named exactly: no search along PATH, no extension added.
-    if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &child)) {
+    std::wstring environment = InterpreterEnvironment();
+    if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                          CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                          &child)) {
         run.refusal = LastRefusal();
         run.hostPath = program;
         // A directory is no program: the system gives it a code of no kind of its own.

@@ -2,6 +2,10 @@
 //   hold FILE MILLISECONDS   opens FILE without sharing, says "held", waits, exits 0
 //   /C ...                   writes its command line as given into the file named by
 //                            AREAFLAG_HELPER_RECORD and exits with status 7
+//   lock FILE AREA MS        locks record AREA of FILE (shared open) for writing, says
+//                            "locked", waits, exits 0
+//   cut FILE BYTES           cuts FILE (shared open) to BYTES; exits 0 when the system
+//                            took the cut, else 5
 //   screen                   draws on the screen device (plain lines where there is no
 //                            console) and exits 0
 //   break ignore|default     ignores the break keys or not, says "ready", waits two
@@ -27,6 +31,39 @@ int Hold(const char* name, const char* milliseconds) {
     ::Sleep(static_cast<DWORD>(std::strtoul(milliseconds, nullptr, 10)));
     ::CloseHandle(file);
     return 0;
+}
+
+HANDLE OpenShared(const char* name) {
+    return ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int Lock(const char* name, const char* area, const char* milliseconds) {
+    const HANDLE file = OpenShared(name);
+    if (file == INVALID_HANDLE_VALUE)
+        return 2;
+    const unsigned long long offset = (std::strtoull(area, nullptr, 10) - 1) * 4096ull;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &at))
+        return 3;
+    DWORD put = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "locked\r\n", 8, &put, nullptr);
+    ::Sleep(static_cast<DWORD>(std::strtoul(milliseconds, nullptr, 10)));
+    ::CloseHandle(file);
+    return 0;
+}
+
+int Cut(const char* name, const char* bytes) {
+    const HANDLE file = OpenShared(name);
+    if (file == INVALID_HANDLE_VALUE)
+        return 2;
+    LARGE_INTEGER length{};
+    length.QuadPart = static_cast<LONGLONG>(std::strtoull(bytes, nullptr, 10));
+    const bool cut = ::SetFilePointerEx(file, length, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+    ::CloseHandle(file);
+    return cut ? 0 : 5;
 }
 
 int Record() {
@@ -80,6 +117,10 @@ int Break(const char* mode) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "hold") == 0)
         return Hold(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "lock") == 0)
+        return Lock(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "cut") == 0)
+        return Cut(argv[2], argv[3]);
     if (argc >= 2 && std::strcmp(argv[1], "/C") == 0)
         return Record();
     if (argc == 2 && std::strcmp(argv[1], "screen") == 0)

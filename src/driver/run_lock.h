@@ -1,0 +1,24 @@
+#pragma once
+
+#include "areastore/area_file.h"
+#include "text/text.h"
+
+namespace areaflag {
+
+// One run per board at a time. On the data file that the count has just opened, takes the
+// lock that only another run of the program takes and holds it in the store until the run
+// ends; when another run holds it, failure 70 before anything is copied or changed, naming
+// the data file and, where the system says, the other run's process id.
+void LockBoardForRun(AreaStore& store);
+
+// When the file that was backed up is not the one the count opened (another program put
+// a new file under the name in between), the run lock moves to it, held through the
+// store's open handle of it; failure 70 as above when another run holds that one.
+void KeepBoardLockOnBackedUpFile(AreaStore& store);
+
+// When another run holds the run lock of the board's data file now, the failure that
+// LockBoardForRun would raise; looks only, takes nothing. Nothing when the data file
+// cannot be opened.
+void RefuseWhenAnotherRunWorksOnBoard(BoardFiles& files);
+
+}  // namespace areaflag

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/refusal.h"
+
+namespace areaflag::platform {
+
+// Byte-range locks on the data file, as the board's programs take them: on POSIX locks of
+// the open file description (given back when its last descriptor closes), on Windows
+// LockFileEx on the handle (given back when the handle closes). A lock that someone else
+// holds is refused as SharingViolation; `holder` is the holder's process id where the
+// system tells it, else 0.
+struct LockOutcome {
+    Refusal refusal = Refusal::None;
+    std::int64_t holder = 0;
+};
+
+// Where the run lock stands: a byte far beyond any end a data file can reach, which no
+// board program reads, writes or locks. The bytes above it carry the holder's process id
+// as the place of a second lock, so that a second run can name the first.
+constexpr std::uint64_t RunLockOffset = std::uint64_t{1} << 62;
+
+// Takes the lock that only another run of the program takes, on a handle of its own to
+// the file that `file` reaches (held in `lockHandle`, which keeps the lock until it
+// closes, and the kernel drops it when the process dies). Refused at once when another
+// run holds it; where the system has no such lock, nothing is taken and nothing refused.
+LockOutcome TakeRunLock(const File& file, File& lockHandle);
+
+// Whether another run holds the run lock of the file that `file` reaches; takes nothing.
+LockOutcome ProbeRunLock(const File& file);
+
+// A shared lock of the whole file below the run lock, taken on the run lock's handle, so
+// that writers who lock wait while the backup is copied and compared; `seconds` as for a
+// record. `Unshare` gives it back.
+LockOutcome ShareWholeFile(const File& lockHandle, int seconds);
+void UnshareWholeFile(const File& lockHandle);
+
+// A write lock of `length` bytes at `offset` for as long as `file` stays open, waited for
+// up to `seconds` (0: not at all) while someone else holds it.
+LockOutcome LockForWriting(const File& file, std::uint64_t offset, std::uint64_t length,
+                           int seconds);
+
+}  // namespace areaflag::platform

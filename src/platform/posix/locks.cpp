@@ -1,0 +1,176 @@
+// Byte-range locks on POSIX: locks of the open file description (F_OFD_*), which belong to
+// the open file, not the process, so closing another descriptor of the file keeps them and
+// the last close of this one gives them back. Where the kernel knows none (before 3.15),
+// the record lock falls back to a classic fcntl lock, which the area's close gives back
+// too; the run lock then is not taken.
+#include "platform/locks.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/refusal_from_errno.h"
+#include "platform/posix/retry.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+constexpr std::uint64_t HolderIdRange = std::uint64_t{1} << 32;
+
+struct flock Range(short type, std::uint64_t offset, std::uint64_t length) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(offset);
+    range.l_len = static_cast<off_t>(length);
+    return range;
+}
+
+int Fd(const File& file) {
+    return static_cast<int>(file.native());
+}
+
+bool IsHeldElsewhere(int err) {
+    return err == EAGAIN || err == EACCES;
+}
+
+// The process id of the holder of a lock that conflicts with a write lock of the range:
+// the system tells it for a classic lock, not for one of an open file description.
+std::int64_t HolderOf(int fd, std::uint64_t offset, std::uint64_t length) {
+    struct flock probe = Range(F_WRLCK, offset, length);
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK || probe.l_pid <= 0)
+        return 0;
+    return probe.l_pid;
+}
+
+// The run that holds the run lock placed its process id as the offset of a second lock
+// just above it.
+std::int64_t RunLockHolder(int fd) {
+    struct flock probe = Range(F_WRLCK, RunLockOffset + 1, HolderIdRange);
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        return 0;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(probe.l_start) -
+                                     (RunLockOffset + 1));
+}
+
+double Now() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void Pause(long microseconds) {
+    struct timespec pause {};
+    pause.tv_sec = microseconds / 1000000;
+    pause.tv_nsec = (microseconds % 1000000) * 1000;
+    ::nanosleep(&pause, nullptr);
+}
+
+// Takes the lock with `command`, trying again while someone else holds it, for up to
+// `seconds`: every millisecond at first, then less often, up to every 50 ms. Returns 0 or
+// the errno of the last refusal.
+int TakeWaiting(int fd, int command, struct flock range, int seconds) {
+    const double deadline = Now() + seconds;
+    long pause = 1000;
+    for (;;) {
+        struct flock attempt = range;
+        if (::fcntl(fd, command, &attempt) == 0)
+            return 0;
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (!IsHeldElsewhere(err) || Now() >= deadline)
+            return err;
+        Pause(pause);
+        pause = pause < 50000 ? pause * 2 : 50000;
+    }
+}
+
+}  // namespace
+
+LockOutcome TakeRunLock(const File& file, File& lockHandle) {
+    LockOutcome outcome;
+    const int fd = ::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        outcome.refusal = posix::RefusalFromErrno(errno);
+        return outcome;
+    }
+    File held(fd, file.access());
+    // A handle that may not write can still lock for reading: it keeps out every run that
+    // can write, which are the ones that change or back up the file.
+    struct flock lock =
+        Range(file.access() == Access::ReadOnly ? F_RDLCK : F_WRLCK, RunLockOffset, 1);
+    if (posix::RetryOnInterrupt([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) != 0) {
+        if (errno == EINVAL)
+            return outcome;  // no locks of an open file description here
+        if (IsHeldElsewhere(errno)) {
+            outcome.refusal = Refusal::SharingViolation;
+            outcome.holder = RunLockHolder(fd);
+        } else {
+            outcome.refusal = posix::RefusalFromErrno(errno);
+        }
+        return outcome;
+    }
+    struct flock mark =
+        Range(F_RDLCK, RunLockOffset + 1 + static_cast<std::uint64_t>(::getpid()), 1);
+    posix::RetryOnInterrupt([&] { return ::fcntl(fd, F_OFD_SETLK, &mark); });
+    lockHandle = std::move(held);
+    return outcome;
+}
+
+LockOutcome ProbeRunLock(const File& file) {
+    LockOutcome outcome;
+    struct flock probe = Range(F_WRLCK, RunLockOffset, 1);
+    if (::fcntl(Fd(file), F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        return outcome;
+    outcome.refusal = Refusal::SharingViolation;
+    outcome.holder = RunLockHolder(Fd(file));
+    return outcome;
+}
+
+LockOutcome ShareWholeFile(const File& lockHandle, int seconds) {
+    LockOutcome outcome;
+    if (!lockHandle.IsOpen())
+        return outcome;
+    const int err =
+        TakeWaiting(Fd(lockHandle), F_OFD_SETLK, Range(F_RDLCK, 0, RunLockOffset), seconds);
+    if (err == 0 || err == EINVAL)
+        return outcome;
+    outcome.refusal =
+        IsHeldElsewhere(err) ? Refusal::SharingViolation : posix::RefusalFromErrno(err);
+    if (IsHeldElsewhere(err))
+        outcome.holder = HolderOf(Fd(lockHandle), 0, RunLockOffset);
+    return outcome;
+}
+
+void UnshareWholeFile(const File& lockHandle) {
+    if (!lockHandle.IsOpen())
+        return;
+    struct flock range = Range(F_UNLCK, 0, RunLockOffset);
+    posix::RetryOnInterrupt([&] { return ::fcntl(Fd(lockHandle), F_OFD_SETLK, &range); });
+}
+
+LockOutcome LockForWriting(const File& file, std::uint64_t offset, std::uint64_t length,
+                           int seconds) {
+    LockOutcome outcome;
+    // A write lock needs a handle that may write; one that may only read changes nothing,
+    // and its first write is refused as it always was.
+    if (file.access() == Access::ReadOnly)
+        return outcome;
+    const struct flock range = Range(F_WRLCK, offset, length);
+    int err = TakeWaiting(Fd(file), F_OFD_SETLK, range, seconds);
+    if (err == EINVAL)
+        err = TakeWaiting(Fd(file), F_SETLK, range, seconds);  // no locks of open files here
+    if (err == 0)
+        return outcome;
+    outcome.refusal =
+        IsHeldElsewhere(err) ? Refusal::SharingViolation : posix::RefusalFromErrno(err);
+    if (IsHeldElsewhere(err))
+        outcome.holder = HolderOf(Fd(file), offset, length);
+    return outcome;
+}
+
+}  // namespace areaflag::platform

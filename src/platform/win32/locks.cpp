@@ -1,0 +1,114 @@
+// Byte-range locks on Win32: LockFileEx on the handle, given back when the handle closes.
+// The system does not say who holds a lock, so `holder` stays 0.
+#include "platform/locks.h"
+
+#include "platform/win32/system_error.h"
+#include "platform/win32/windows_api.h"
+
+namespace areaflag::platform {
+
+namespace {
+
+HANDLE HandleOf(const File& file) {
+    return reinterpret_cast<HANDLE>(file.native());
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+bool Lock(HANDLE handle, DWORD flags, std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED at = At(offset);
+    return ::LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                        static_cast<DWORD>(length & 0xFFFFFFFFu), static_cast<DWORD>(length >> 32),
+                        &at) != 0;
+}
+
+void Unlock(HANDLE handle, std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED at = At(offset);
+    ::UnlockFileEx(handle, 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
+                   static_cast<DWORD>(length >> 32), &at);
+}
+
+bool IsHeldElsewhere(DWORD code) {
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
+}
+
+// Takes the lock, trying again while someone else holds it, for up to `seconds`: every
+// millisecond at first, then less often, up to every 50 ms.
+LockOutcome TakeWaiting(HANDLE handle, DWORD flags, std::uint64_t offset, std::uint64_t length,
+                        int seconds) {
+    LockOutcome outcome;
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000u;
+    DWORD pause = 1;
+    while (!Lock(handle, flags, offset, length)) {
+        const DWORD code = ::GetLastError();
+        if (!IsHeldElsewhere(code)) {
+            outcome.refusal = RefusalOfSystemError(code);
+            return outcome;
+        }
+        if (::GetTickCount64() >= deadline) {
+            outcome.refusal = Refusal::SharingViolation;
+            return outcome;
+        }
+        ::Sleep(pause);
+        pause = pause < 50 ? pause * 2 : 50;
+    }
+    return outcome;
+}
+
+}  // namespace
+
+LockOutcome TakeRunLock(const File& file, File& lockHandle) {
+    LockOutcome outcome;
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), HandleOf(file), ::GetCurrentProcess(), &copy, 0,
+                           FALSE, DUPLICATE_SAME_ACCESS)) {
+        outcome.refusal = LastRefusal();
+        return outcome;
+    }
+    File held(reinterpret_cast<File::NativeHandle>(copy), file.access());
+    if (!Lock(copy, LOCKFILE_EXCLUSIVE_LOCK, RunLockOffset, 1)) {
+        const DWORD code = ::GetLastError();
+        outcome.refusal =
+            IsHeldElsewhere(code) ? Refusal::SharingViolation : RefusalOfSystemError(code);
+        return outcome;
+    }
+    lockHandle = std::move(held);
+    return outcome;
+}
+
+LockOutcome ProbeRunLock(const File& file) {
+    LockOutcome outcome;
+    if (Lock(HandleOf(file), 0, RunLockOffset, 1)) {
+        Unlock(HandleOf(file), RunLockOffset, 1);
+        return outcome;
+    }
+    if (IsHeldElsewhere(::GetLastError()))
+        outcome.refusal = Refusal::SharingViolation;
+    return outcome;
+}
+
+LockOutcome ShareWholeFile(const File& lockHandle, int seconds) {
+    if (!lockHandle.IsOpen())
+        return LockOutcome{};
+    return TakeWaiting(HandleOf(lockHandle), 0, 0, RunLockOffset, seconds);
+}
+
+void UnshareWholeFile(const File& lockHandle) {
+    if (lockHandle.IsOpen())
+        Unlock(HandleOf(lockHandle), 0, RunLockOffset);
+}
+
+LockOutcome LockForWriting(const File& file, std::uint64_t offset, std::uint64_t length,
+                           int seconds) {
+    // A handle that may only read changes nothing; its first write is refused as always.
+    if (file.access() == Access::ReadOnly)
+        return LockOutcome{};
+    return TakeWaiting(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK, offset, length, seconds);
+}
+
+}  // namespace areaflag::platform

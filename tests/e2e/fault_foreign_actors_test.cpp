@@ -1,0 +1,197 @@
+// What other programs and users do to the data file that the program must not mistake or
+// let through: a lease another user holds on it, a hard link planted under its name for a
+// root run, a new file that could get the old one's inode number, and a cut between an
+// area's read and its write.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e/fault_support.h"
+#include "e2e/other_user.h"
+
+namespace areaflag::testing {
+namespace {
+
+class FaultForeignActorsTest : public BoardTest {
+  protected:
+    std::string Config(int last) {
+        return ConfigText({"C:\\BBS", "on", "1", std::to_string(last)});
+    }
+};
+
+// The file's owner holds a read lease on it (as a file server's delegation or oplock is
+// held): the run's read-write open waits until the holder gives the lease up, and the run
+// completes; no fall-back to read-only access and failure 75.
+TEST_F(FaultForeignActorsTest, ReadLeaseOfAnotherUserIsWaitedFor) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a lease held by another user needs root to make that user";
+    const std::string before = RandomRecords(50, 41);
+    WriteData(before);
+    ASSERT_EQ(::chown(dataFile_.c_str(), Nobody, Nobody), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // The holder: takes the lease, says so, and gives it up once asked (SIGIO).
+        ::close(ready[0]);
+        sigset_t io;
+        sigemptyset(&io);
+        sigaddset(&io, SIGIO);
+        ::sigprocmask(SIG_BLOCK, &io, nullptr);
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        const int fd = ::open(dataFile_.c_str(), O_RDONLY);
+        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+            ::_exit(3);
+        if (::write(ready[1], "r", 1) != 1)
+            ::_exit(4);
+        struct timespec wait = {20, 0};
+        const int asked = ::sigtimedwait(&io, nullptr, &wait);
+        struct timespec pause = {0, 50000000};
+        ::nanosleep(&pause, nullptr);
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::_exit(asked == SIGIO ? 0 : 5);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool leased = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!leased) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "the file system here grants no lease";
+    }
+    const RunOutcome outcome = RunConfig(Config(50));
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lease was not broken";
+    EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 0)
+        << outcome.exit.status << " " << LastWordsOf(outcome);
+    EXPECT_TRUE(HoldsBytes(Data(), WithBit4(before, 1, 50, true)));
+}
+
+// A root run on a board whose MWORK belongs to user nobody: a FAREA.DAT that is a second
+// link to a root-only file is refused like someone else's symbolic link, and nothing of
+// that file is read, copied or written; one of nobody's own with two links is a file of
+// the board's; a missing FAREA.DAT is made for nobody.
+TEST_F(FaultForeignActorsTest, RootRunRefusesAHardLinkOfAnotherOwnerAndCreatesForTheBoardsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a root run on another user's board needs root";
+    ASSERT_EQ(::chown(mwork_.c_str(), Nobody, Nobody), 0);
+    const std::string secret = RandomRecords(10, 42);
+    const std::string secretFile = dir_.File("secret.dat");
+    ASSERT_TRUE(PutFile(secretFile, secret, 0600));
+    ASSERT_EQ(::link(secretFile.c_str(), dataFile_.c_str()), 0);
+    const RunOutcome refused = RunConfig(Config(10));
+    EXPECT_TRUE(refused.exit.exited && refused.exit.status == 75) << refused.exit.status;
+    EXPECT_NE(LastWordsOf(refused).find("more than one link"), std::string::npos)
+        << LastWordsOf(refused);
+    EXPECT_TRUE(HoldsBytes(ReadWholeFile(secretFile), secret));
+    EXPECT_FALSE(Backup().has_value());
+
+    // The board owner's own file with a second link of theirs is used.
+    ASSERT_EQ(::unlink(dataFile_.c_str()), 0);
+    const std::string before = RandomRecords(10, 43);
+    WriteData(before);
+    ASSERT_EQ(::chown(dataFile_.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::link(dataFile_.c_str(), (mwork_ + "/OTHER.DAT").c_str()), 0);
+    const RunOutcome own = RunConfig(Config(10));
+    EXPECT_TRUE(own.exit.exited && own.exit.status == 0) << LastWordsOf(own);
+    EXPECT_TRUE(HoldsBytes(Data(), WithBit4(before, 1, 10, true)));
+
+    // A FAREA.DAT the run makes belongs to MWORK's owner and group.
+    ASSERT_EQ(::unlink(dataFile_.c_str()), 0);
+    const RunOutcome created = RunConfig(Config(1));
+    EXPECT_EQ(UsedRows(created).back(), "Invalid configuration file - Line 3!");
+    struct stat info {};
+    ASSERT_EQ(::stat(dataFile_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, Nobody);
+    EXPECT_EQ(info.st_gid, Nobody);
+}
+
+// The run is held between two areas while FAREA.DAT is deleted and written anew on an ext4
+// file system, which hands a freed inode number straight to the next new file: the file
+// that was backed up is still held open, so the new file is another one, and the run stops
+// at it with failure 70 without writing it.
+TEST_F(FaultForeignActorsTest, NewFileCannotTakeTheBackedUpFilesInodeNumber) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a loop-mounted ext4 image needs root";
+    if (std::system("command -v mkfs.ext4 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) is not installed";
+    const std::string image = dir_.File("ext4.img");
+    ASSERT_EQ(std::system(("truncate -s 32M '" + image + "' && mkfs.ext4 -q -F '" + image +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    if (std::system(("mount -o loop '" + image + "' '" + mwork_ + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a loop mount is refused here (no loop devices)";
+    const struct Unmount {
+        std::string point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount{mwork_};
+    constexpr int Areas = 2000;
+    const std::string before = RandomRecords(Areas, 44);
+    const std::string other = RandomRecords(Areas, 45);
+    WriteData(before);
+    struct stat first {};
+    ASSERT_EQ(::stat(dataFile_.c_str(), &first), 0);
+    TerminalSession session(Options(Config(Areas)));
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }))
+        << session.ScreenText();
+    ASSERT_TRUE(HoldAtNextScreenWrite(session));
+    ASSERT_EQ(::unlink(dataFile_.c_str()), 0);
+    WriteData(other);
+    struct stat second {};
+    ASSERT_EQ(::stat(dataFile_.c_str(), &second), 0);
+    session.SendInput("\x11");
+    const ExitResult exit = session.Wait();
+    EXPECT_TRUE(exit.exited && exit.status == 70) << session.ScreenText();
+    EXPECT_NE(second.st_ino, first.st_ino) << "the new file got the old inode number";
+    EXPECT_TRUE(HoldsBytes(Data(), other)) << "the new file was written";
+    EXPECT_TRUE(HoldsBytes(Backup(), before));
+}
+
+// Another program cuts a 2,000-record file to 1,000 records between the read and the
+// write of area 1,100: the write makes the file 1,100 records long again, records 1,001 to
+// 1,099 zeros. The run finds that out before the next area and ends with 62, naming them.
+TEST_F(FaultForeignActorsTest, WriteIntoAFileCutBelowItEndsTheRunNamingTheRecordsMadeUp) {
+    constexpr int Areas = 2000;
+    const std::string before = RandomRecords(Areas, 46);
+    const struct {
+        int cutAt;  // the area whose write finds the file cut
+        int last;   // the last area of the range
+    } cases[] = {{1100, Areas}, {Areas, Areas}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cut at area " + std::to_string(c.cutAt));
+        WriteData(before);
+        SessionOptions options = Options(Config(c.last));
+        options.environment["LD_PRELOAD"] = AREAFLAG_CUT_BEFORE_WRITE;
+        options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+        options.environment["AREAFLAG_TEST_CUT_AT"] =
+            std::to_string(static_cast<long long>(c.cutAt - 1) * RecordBytes);
+        options.environment["AREAFLAG_TEST_CUT_TO"] = std::to_string(1000 * RecordBytes);
+        const RunOutcome outcome = Run(options);
+        EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 62) << outcome.exit.status;
+        EXPECT_EQ(UsedRows(outcome).back(), "Error 62 at pgm-ctr: 65543");
+        const std::string words = LastWordsOf(outcome);
+        EXPECT_NE(words.find("areas 1001 to " + std::to_string(c.cutAt) +
+                             " may now hold bytes that were never there"),
+                  std::string::npos)
+            << words;
+        EXPECT_EQ(ReadWholeFile(dataFile_)->size(),
+                  static_cast<std::size_t>(c.cutAt) * RecordBytes);
+    }
+}
+
+}  // namespace
+}  // namespace areaflag::testing

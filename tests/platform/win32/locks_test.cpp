@@ -1,0 +1,114 @@
+// Record locks between Windows processes: a record that another process holds locked is
+// refused at once, and waited for while it is held; and what a lock does to another
+// process's cut of the file below the locked record.
+#include "platform/locks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "win_test_support.h"
+
+namespace areaflag::platform {
+namespace {
+
+using areaflag::testing::HelperProgram;
+using areaflag::testing::Pattern;
+using areaflag::testing::WriteBytes;
+
+class WinLocksTest : public areaflag::testing::WinDirectoryTest {
+  protected:
+    // Starts the helper with `arguments`; its process handle, or null.
+    HANDLE StartHelper(const std::string& arguments, HANDLE output = nullptr) {
+        std::string line = "\"" + HelperProgram() + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (output != nullptr) {
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdOutput = output;
+            startup.hStdError = output;
+        }
+        PROCESS_INFORMATION child{};
+        if (!::CreateProcessA(HelperProgram().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                              nullptr, nullptr, &startup, &child))
+            return nullptr;
+        ::CloseHandle(child.hThread);
+        return child.hProcess;
+    }
+
+    static DWORD WaitForExit(HANDLE process) {
+        DWORD code = 99;
+        ::WaitForSingleObject(process, 30000);
+        ::GetExitCodeProcess(process, &code);
+        ::CloseHandle(process);
+        return code;
+    }
+};
+
+TEST_F(WinLocksTest, RecordHeldByAnotherProcessIsRefusedAndWaitedFor) {
+    const std::string name = Path("FAREA.DAT");
+    WriteBytes(name, Pattern(20 * 4096, 3));
+    // The helper says "locked" into a file once it holds record 6 for a second and a half.
+    const std::string said = Path("said.txt");
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE output = ::CreateFileA(said.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    const HANDLE helper = StartHelper("lock " + name + " 6 1500", output);
+    ::CloseHandle(output);
+    ASSERT_NE(helper, nullptr);
+    for (int i = 0; i < 300 && std::filesystem::file_size(said) == 0; ++i)
+        ::Sleep(10);
+    ASSERT_GT(std::filesystem::file_size(said), 0u) << "the helper did not lock the record";
+
+    FileOpen opened = OpenFile(name, Access::ReadWrite);
+    ASSERT_EQ(opened.refusal, Refusal::None);
+    EXPECT_EQ(LockForWriting(opened.file, 5 * 4096, 4096, 0).refusal, Refusal::SharingViolation);
+    EXPECT_EQ(LockForWriting(opened.file, 6 * 4096, 4096, 0).refusal, Refusal::None);
+    const ULONGLONG before = ::GetTickCount64();
+    opened.file.Close();
+    opened = OpenFile(name, Access::ReadWrite);
+    EXPECT_EQ(LockForWriting(opened.file, 5 * 4096, 4096, 10).refusal, Refusal::None);
+    EXPECT_GE(::GetTickCount64() - before, 500u) << "the lock was not waited for";
+    EXPECT_EQ(WaitForExit(helper), 0u);
+}
+
+TEST_F(WinLocksTest, RunLockKeepsASecondRunOffAndProbesWithoutTakingIt) {
+    const std::string name = Path("FAREA.DAT");
+    WriteBytes(name, Pattern(4 * 4096, 4));
+    FileOpen first = OpenFile(name, Access::ReadWrite);
+    File firstLock;
+    ASSERT_EQ(TakeRunLock(first.file, firstLock).refusal, Refusal::None);
+    first.file.Close();  // the run lock lives on its own handle
+    FileOpen second = OpenFile(name, Access::ReadWrite);
+    File secondLock;
+    EXPECT_EQ(TakeRunLock(second.file, secondLock).refusal, Refusal::SharingViolation);
+    EXPECT_EQ(ProbeRunLock(second.file).refusal, Refusal::SharingViolation);
+    firstLock.Close();
+    EXPECT_EQ(ProbeRunLock(second.file).refusal, Refusal::None);
+    EXPECT_EQ(TakeRunLock(second.file, secondLock).refusal, Refusal::None);
+}
+
+// Whether a record's lock keeps another process from cutting the file below it is the
+// system's: where the cut is refused, the file keeps its records; where it is taken, the
+// records are gone, and the run's guard finds a write that brought them back as zeros.
+TEST_F(WinLocksTest, CutBelowALockedRecordIsRefusedOrLeavesTheFileShort) {
+    const std::string name = Path("FAREA.DAT");
+    WriteBytes(name, Pattern(20 * 4096, 5));
+    FileOpen opened = OpenFile(name, Access::ReadWrite);
+    ASSERT_EQ(opened.refusal, Refusal::None);
+    ASSERT_EQ(LockForWriting(opened.file, 14 * 4096, 4096, 0).refusal, Refusal::None);
+    const HANDLE helper = StartHelper("cut " + name + " " + std::to_string(10 * 4096));
+    ASSERT_NE(helper, nullptr);
+    const DWORD cut = WaitForExit(helper);
+    const auto length = std::filesystem::file_size(name);
+    std::printf("a cut below a locked record: %s\n", cut == 0 ? "taken" : "refused");
+    if (cut == 0)
+        EXPECT_EQ(length, 10u * 4096);
+    else
+        EXPECT_EQ(length, 20u * 4096);
+}
+
+}  // namespace
+}  // namespace areaflag::platform
