@@ -25,7 +25,7 @@ TextForm TextFormOf(const Arguments& args) {
     // The board's texts show as the characters DOS showed for them where the locale can
     // show them: a UTF-8 one.
     return !args.raw && platform::EncodingOfLocale() == TextEncoding::Utf8 ? TextForm::CodePage437
-                                                                         : TextForm::Escaped;
+                                                                           : TextForm::Escaped;
 }
 
 std::vector<std::string> ShownUnitsOf(const std::string& bytes, TextForm form) {

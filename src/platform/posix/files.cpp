@@ -149,8 +149,8 @@ HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access)
         // a blocking open asks it to give the lease up and waits for that, no longer than
         // the system's lease-break time. Only a regular file is opened so, which cannot
         // hold the open as a FIFO would.
-        opened.fd = posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY,
-                                            opened.reason);
+        opened.fd =
+            posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY, opened.reason);
     }
     if (opened.fd < 0) {
         opened.err = errno;
