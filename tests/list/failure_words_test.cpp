@@ -302,7 +302,7 @@ TEST_F(FailureWordsTest, RehearsalTellsOfAttributesAndRoom) {
         GTEST_SKIP() << "this file system keeps no append-only attribute";
     ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});
     ToolRun real = Areaflag(ConfigText({"C:\\BBS", "on", "5", "7"}));
-    std::system(("chattr -a '" + dataFile_ + "'").c_str());
+    EXPECT_EQ(std::system(("chattr -a '" + dataFile_ + "'").c_str()), 0);
     EXPECT_EQ(rehearsal.exit.status, 1);
     EXPECT_EQ(rehearsal.err, "areaflag-list: cannot write area 5 of " + dataFile_ +
                                  ": the file is append-only (chattr +a): it can grow, but not be "
@@ -315,7 +315,7 @@ TEST_F(FailureWordsTest, RehearsalTellsOfAttributesAndRoom) {
     ASSERT_EQ(std::system(("chattr +i '" + backupFile_ + "'").c_str()), 0);
     rehearsal = Tool({"--config", "C:\\RUN.CFG"});
     real = Areaflag(ConfigText({"C:\\BBS", "on", "5", "7"}));
-    std::system(("chattr -i '" + backupFile_ + "'").c_str());
+    EXPECT_EQ(std::system(("chattr -i '" + backupFile_ + "'").c_str()), 0);
     EXPECT_EQ(rehearsal.exit.status, 1);
     EXPECT_EQ(rehearsal.err, "areaflag-list: cannot back up " + dataFile_ + " to " + backupFile_ +
                                  ": the file is immutable (chattr +i) (" + backupFile_ +

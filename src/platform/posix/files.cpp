@@ -287,9 +287,15 @@ Refusal CreateEmptyFile(const std::string& name) {
         return errno == EEXIST ? Refusal::None : RefusalFromErrno(errno);
     // Made by root, the file goes to the owner and group of its directory, as a backup
     // goes to the data file's: the board's own programs must still be able to write it.
+    // A file that cannot be given to them is not left behind as root's.
     struct stat directory {};
-    if (::geteuid() == 0 && OwnerOfDirectory(resolved.hostPath, directory))
-        (void)::fchown(fd, directory.st_uid, directory.st_gid);
+    if (::geteuid() == 0 && OwnerOfDirectory(resolved.hostPath, directory) &&
+        ::fchown(fd, directory.st_uid, directory.st_gid) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(resolved.hostPath.c_str());
+        return RefusalFromErrno(err);
+    }
     ::close(fd);
     return Refusal::None;
 }
