@@ -142,16 +142,20 @@ std::int16_t AreaCountOf(std::int32_t counted) {
 }
 
 void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t counted,
-                const std::string& dataFile, TextEncoding encoding) {
+                const platform::File& dataFile, const std::string& dataFilePath,
+                TextEncoding encoding) {
     const std::int16_t FirstArea = config.FirstArea;
     const std::int16_t LastArea = config.LastArea;
     const auto gives = [&](int line, const Text& text, std::int16_t area) {
         return ConfigLineWords(config.fileName, line, text, encoding) + " gives area " +
                std::to_string(area);
     };
+    if (FirstArea >= 1 && FirstArea <= AreaCount && LastArea <= AreaCount && LastArea >= FirstArea)
+        return;
     // A file of more records than a run can number holds them all; say which it reaches.
+    const std::string path = dataFile.IsOpen() ? platform::HostPathOf(dataFile) : dataFilePath;
     const std::string holds =
-        ShownCut(dataFile, encoding) + " holds " +
+        ShownCut(path, encoding) + " holds " +
         (counted > AreaCount
              ? GroupedNumber(counted) + " records, of which a run reaches areas 1 to " +
                    GroupedNumber(AreaCount)

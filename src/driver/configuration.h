@@ -58,11 +58,12 @@ RunConfig ReadRunConfig(const Text& commandTail, TextEncoding encoding);
 std::int16_t AreaCountOf(std::int32_t counted);
 
 // The three range checks, in their order; the first that fails throws its CheckMessage,
-// with the lines, the areas they give and the areas the data file (at `dataFile`, a host
-// path, of `counted` whole records) holds in words. Afterwards
-// 1 <= FirstArea <= LastArea <= AreaCount.
+// with the lines, the areas they give and the areas the data file (`dataFile`, open, of
+// `counted` whole records; or at the host path `dataFilePath` when it is not open) holds
+// in words. Afterwards 1 <= FirstArea <= LastArea <= AreaCount.
 void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t counted,
-                const std::string& dataFile, TextEncoding encoding);
+                const platform::File& dataFile, const std::string& dataFilePath,
+                TextEncoding encoding);
 
 // Line feeds, then carriage returns, trimmed at both ends.
 Text CleanBasePath(const Text& basePath);

@@ -99,7 +99,8 @@ std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstA
 
 }  // namespace
 
-Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding encoding) {
+[[gnu::cold]] Rehearsal RehearseRun(AreaStore& store, const Text& commandTail,
+                                    TextEncoding encoding) {
     Rehearsal rehearsal;
     PreparedRun& prepared = rehearsal.prepared;
     try {
@@ -113,7 +114,8 @@ Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding en
             // The run creates it empty: no area, so the range check ends the run.
             rehearsal.missingDataFile = failure;
             try {
-                CheckRange(prepared.config, 0, 0, failure.detail.hostPath, encoding);
+                CheckRange(prepared.config, 0, 0, platform::File(), failure.detail.hostPath,
+                           encoding);
             } catch (const CheckMessage& message) {
                 rehearsal.end = StopWith(message);
             }
@@ -168,8 +170,9 @@ Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding en
     return rehearsal;
 }
 
-std::vector<std::string> RehearsalLines(const Rehearsal& rehearsal, const std::string& program,
-                                        TextEncoding encoding) {
+[[gnu::cold]] std::vector<std::string> RehearsalLines(const Rehearsal& rehearsal,
+                                                      const std::string& program,
+                                                      TextEncoding encoding) {
     std::vector<std::string> lines;
     const auto stopLine = [&](const RunStop& stop) {
         if (stop.failure) {

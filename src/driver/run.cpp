@@ -75,7 +75,7 @@ bool AsksForDryRun(const Text& commandTail, Text& configName) {
 
 // The rehearsal's lines on standard error, then what the run would change; the exit
 // status says whether it would complete.
-int DryRun(const Text& configName) {
+[[gnu::cold]] int DryRun(const Text& configName) {
     const TextEncoding encoding = platform::EncodingOfLocale();
     AreaStore store;
     const Rehearsal rehearsal = RehearseRun(store, configName, encoding);
@@ -112,10 +112,8 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
         LockBoardForRun(store);
     const std::int32_t counted = CountAreas(store);
     prepared.AreaCount = AreaCountOf(counted);
-    const std::string dataFile = platform::HostPathOf(store.AreaFile);
+    CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {}, encoding);
     CloseAreaFile(store);
-
-    CheckRange(config, prepared.AreaCount, counted, dataFile, encoding);
 
     // From the backup on, the cleaned base path serves.
     prepared.BasePath = CleanBasePath(config.BasePath);

@@ -4,8 +4,8 @@
 
 namespace areaflag {
 
-std::string RefusalReasonWords(Refusal refusal, const RefusalReason& reason, FailureNumber number,
-                               TextEncoding encoding) {
+[[gnu::cold]] std::string RefusalReasonWords(Refusal refusal, const RefusalReason& reason,
+                                             FailureNumber number, TextEncoding encoding) {
     switch (reason.kind) {
         case ReasonKind::MissingDirectory:
             return "no directory " + ShownCut(reason.place, encoding);
@@ -168,7 +168,7 @@ std::string NamedWords(const Failure& failure, const std::string& where, TextEnc
 
 }  // namespace
 
-std::string Describe(const Failure& failure, TextEncoding encoding) {
+[[gnu::cold]] std::string Describe(const Failure& failure, TextEncoding encoding) {
     const FailureDetail& detail = failure.detail;
     const std::string where =
         ShownCut(detail.hostPath.empty() ? detail.name : detail.hostPath, encoding);
@@ -183,7 +183,7 @@ std::string Describe(const Failure& failure, TextEncoding encoding) {
     return words;
 }
 
-std::string BackupFailureWords(const BackupFailure& failure, TextEncoding encoding) {
+[[gnu::cold]] std::string BackupFailureWords(const BackupFailure& failure, TextEncoding encoding) {
     using Cause = BackupFailure::Cause;
     std::string words = "cannot back up " + ShownCut(failure.dataFile, encoding) + " to " +
                         ShownCut(failure.backup, encoding) + ": ";

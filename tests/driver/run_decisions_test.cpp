@@ -32,7 +32,8 @@ std::optional<std::string> RangeMessage(std::int16_t first, std::int16_t last, s
         RunConfig config;
         config.FirstArea = first;
         config.LastArea = last;
-        CheckRange(config, count, count, "/srv/bbs/BBS/MWORK/FAREA.DAT", TextEncoding::Ascii);
+        CheckRange(config, count, count, platform::File(), "/srv/bbs/BBS/MWORK/FAREA.DAT",
+                   TextEncoding::Ascii);
     } catch (const CheckMessage& message) {
         return message.text;
     }
