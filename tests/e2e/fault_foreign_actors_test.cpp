@@ -128,7 +128,7 @@ TEST_F(FaultForeignActorsTest, NewFileCannotTakeTheBackedUpFilesInodeNumber) {
     if (std::system("command -v mkfs.ext4 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) is not installed";
     const std::string image = dir_.File("ext4.img");
-    ASSERT_EQ(std::system(("truncate -s 32M '" + image + "' && mkfs.ext4 -q -F '" + image +
+    ASSERT_EQ(std::system(("truncate -s 128M '" + image + "' && mkfs.ext4 -q -F '" + image +
                            "' >/dev/null 2>&1")
                               .c_str()),
               0);
@@ -138,7 +138,8 @@ TEST_F(FaultForeignActorsTest, NewFileCannotTakeTheBackedUpFilesInodeNumber) {
         std::string point;
         ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
     } unmount{mwork_};
-    constexpr int Areas = 2000;
+    // Long enough that the frame after the loop's first comes while it runs.
+    constexpr int Areas = 5000;
     const std::string before = RandomRecords(Areas, 44);
     const std::string other = RandomRecords(Areas, 45);
     WriteData(before);

@@ -38,8 +38,10 @@ std::string ClearedRecords(int count, std::uint32_t seed) {
     return WithBit4(RandomRecords(count, seed), 1, count, false);
 }
 
-constexpr int LockedArea = 3000;
-constexpr int LoopAreas = 4000;
+// Far enough into the loop that a run held at its second frame, which follows the loop at
+// the terminal's pace, has not reached it yet even on a fast machine.
+constexpr int LockedArea = 12000;
+constexpr int LoopAreas = 16000;
 
 class FaultRecordLockTest : public BoardTest {
   protected:

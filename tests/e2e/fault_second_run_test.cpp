@@ -17,7 +17,8 @@
 namespace areaflag::testing {
 namespace {
 
-constexpr int Areas = 4000;
+// Long enough that the frame after the loop's first comes while it runs.
+constexpr int Areas = 12000;
 
 class FaultSecondRunTest : public BoardTest {
   protected:
