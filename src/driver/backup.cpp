@@ -137,12 +137,8 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
         shared = platform::ShareWholeFile(store.runLock, settings.lockWaitSeconds);
     }
     if (shared.refusal != Refusal::None) {
-        FailureDetail detail;
-        detail.action = Action::LockForBackup;
-        detail.name = files.dataFile.text();
-        detail.hostPath = platform::HostPathOf(files.dataFile);
-        detail.holder = shared.holder;
-        RaiseRefusal(shared.refusal, MainSite(MainPosition::ShareDataFile), std::move(detail));
+        RaiseHeldLock(Action::LockForBackup, MainPosition::ShareDataFile, files,
+                      platform::HostPathOf(files.dataFile), shared);
     }
     // The program's own copy replaces the backup's name and leaves the old file alone, so
     // a second name keeps it; an interpreter's COPY may write into the file under the name

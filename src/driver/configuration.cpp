@@ -150,34 +150,34 @@ void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t co
         return ConfigLineWords(config.fileName, line, text, encoding) + " gives area " +
                std::to_string(area);
     };
-    if (FirstArea >= 1 && FirstArea <= AreaCount && LastArea <= AreaCount && LastArea >= FirstArea)
-        return;
-    // A file of more records than a run can number holds them all; say which it reaches.
-    const std::string path = dataFile.IsOpen() ? platform::HostPathOf(dataFile) : dataFilePath;
-    const std::string holds =
-        ShownCut(path, encoding) + " holds " +
-        (counted > AreaCount
-             ? GroupedNumber(counted) + " records, of which a run reaches areas 1 to " +
-                   GroupedNumber(AreaCount)
-             : AreasWords(AreaCount));
+    // What the data file holds, asked only when a check fails: a file of more records
+    // than a run can number holds them all, and the words say which a run reaches.
+    const auto holds = [&] {
+        const std::string path = dataFile.IsOpen() ? platform::HostPathOf(dataFile) : dataFilePath;
+        return ShownCut(path, encoding) + " holds " +
+               (counted > AreaCount
+                    ? GroupedNumber(counted) + " records, of which a run reaches areas 1 to " +
+                          GroupedNumber(AreaCount)
+                    : AreasWords(AreaCount));
+    };
     if (FirstArea < 1) {
         EndWithMessage("Invalid configuration file - Line 3!",
                        gives(3, config.firstAreaLine, FirstArea) +
-                           ", but areas are numbered from 1; " + holds);
+                           ", but areas are numbered from 1; " + holds());
     }
     if (FirstArea > AreaCount) {
         EndWithMessage("Invalid configuration file - Line 3!",
-                       gives(3, config.firstAreaLine, FirstArea) + ", but " + holds);
+                       gives(3, config.firstAreaLine, FirstArea) + ", but " + holds());
     }
     if (LastArea > AreaCount) {
         EndWithMessage("Invalid configuration file - Line 4!",
-                       gives(4, config.lastAreaLine, LastArea) + ", but " + holds);
+                       gives(4, config.lastAreaLine, LastArea) + ", but " + holds());
     }
     if (LastArea < FirstArea) {
         EndWithMessage("The beginning file area can't be higher than the ending!",
                        gives(3, config.firstAreaLine, FirstArea) +
                            ", but line 4: " + Quoted(config.lastAreaLine, encoding) +
-                           " gives area " + std::to_string(LastArea) + "; " + holds);
+                           " gives area " + std::to_string(LastArea) + "; " + holds());
     }
 }
 

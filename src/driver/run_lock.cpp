@@ -1,5 +1,7 @@
 #include "driver/run_lock.h"
 
+#include <utility>
+
 #include "driver/main_sites.h"
 #include "failure/failure_table.h"
 #include "platform/locks.h"
@@ -10,17 +12,23 @@ namespace {
 
 void LockBoardThrough(AreaStore& store, const platform::File& file) {
     const platform::LockOutcome locked = platform::TakeRunLock(file, store.runLock);
-    if (locked.refusal == platform::Refusal::None)
-        return;
-    FailureDetail detail;
-    detail.action = Action::TakeRunLock;
-    detail.name = store.files.dataFile.text();
-    detail.hostPath = platform::HostPathOf(file);
-    detail.holder = locked.holder;
-    RaiseRefusal(locked.refusal, MainSite(MainPosition::TakeRunLock), std::move(detail));
+    if (locked.refusal != platform::Refusal::None) {
+        RaiseHeldLock(Action::TakeRunLock, MainPosition::TakeRunLock, store.files,
+                      platform::HostPathOf(file), locked);
+    }
 }
 
 }  // namespace
+
+void RaiseHeldLock(Action action, MainPosition position, const BoardFiles& files,
+                   std::string hostPath, const platform::LockOutcome& outcome) {
+    FailureDetail detail;
+    detail.action = action;
+    detail.name = files.dataFile.text();
+    detail.hostPath = std::move(hostPath);
+    detail.holder = outcome.holder;
+    RaiseRefusal(outcome.refusal, MainSite(position), std::move(detail));
+}
 
 void LockBoardForRun(AreaStore& store) {
     LockBoardThrough(store, store.AreaFile);
@@ -39,14 +47,10 @@ void RefuseWhenAnotherRunWorksOnBoard(BoardFiles& files) {
     if (opened.refusal != platform::Refusal::None)
         return;
     const platform::LockOutcome probed = platform::ProbeRunLock(opened.file);
-    if (probed.refusal == platform::Refusal::None)
-        return;
-    FailureDetail detail;
-    detail.action = Action::TakeRunLock;
-    detail.name = files.dataFile.text();
-    detail.hostPath = platform::HostPathOf(opened.file);
-    detail.holder = probed.holder;
-    RaiseRefusal(probed.refusal, MainSite(MainPosition::TakeRunLock), std::move(detail));
+    if (probed.refusal != platform::Refusal::None) {
+        RaiseHeldLock(Action::TakeRunLock, MainPosition::TakeRunLock, files,
+                      platform::HostPathOf(opened.file), probed);
+    }
 }
 
 }  // namespace areaflag

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "areastore/area_file.h"
+#include "driver/main_sites.h"
+#include "platform/locks.h"
 #include "text/text.h"
 
 namespace areaflag {
+
+// The failure for a lock of the data file that another program or run holds: `action` at
+// `position`, the data file at `hostPath`, and the holder where the system said.
+[[noreturn]] void RaiseHeldLock(Action action, MainPosition position, const BoardFiles& files,
+                                std::string hostPath, const platform::LockOutcome& outcome);
 
 // One run per board at a time. On the data file that the count has just opened, takes the
 // lock that only another run of the program takes and holds it in the store until the run

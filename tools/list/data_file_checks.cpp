@@ -4,10 +4,6 @@
 
 namespace areaflag::list {
 
-std::string AreasWords(std::int32_t areas) {
-    return std::to_string(areas) + (areas == 1 ? " area" : " areas");
-}
-
 std::string NoRecordWords(const DataFile& file) {
     if (file.Bytes() == 0)
         return "is empty: no area to show";

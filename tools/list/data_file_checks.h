@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "messages/describe.h"
 #include "store_adapter.h"
 
 namespace areaflag::list {
-
-// "12 areas", "1 area".
-std::string AreasWords(std::int32_t areas);
 
 // Why a data file that opened has no area to show: empty, or shorter than one record.
 std::string NoRecordWords(const DataFile& file);
