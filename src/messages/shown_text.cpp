@@ -120,10 +120,6 @@ std::vector<std::string> ShownCellUnits(const std::string& bytes, TextEncoding e
     return Units(bytes, encoding, QuoteMark::AsItIs);
 }
 
-std::string ShownCell(const std::string& bytes, TextEncoding encoding) {
-    return Joined(ShownCellUnits(bytes, encoding));
-}
-
 std::string ShownCut(const std::string& bytes, TextEncoding encoding) {
     const std::vector<std::string> units = ShownUnits(bytes, encoding);
     if (units.size() <= LongestShownUnits + 3)

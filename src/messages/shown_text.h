@@ -28,7 +28,6 @@ std::string ShownText(const std::string& bytes, TextEncoding encoding);
 // A text in a cell of a table or a CSV row: the same rule, but with '"' as it is, since a
 // cell is never one of the words' quotes and CSV quotes it its own way.
 std::vector<std::string> ShownCellUnits(const std::string& bytes, TextEncoding encoding);
-std::string ShownCell(const std::string& bytes, TextEncoding encoding);
 
 // Longer shown texts are cut in the middle, so that the end of a path (its last
 // components) stays visible.
