@@ -24,21 +24,48 @@ BackupRights GiveOldBackupRights(const File& backup, const std::string& oldBacku
     constexpr DWORD Cleared = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
     if ((basic.FileAttributes & Cleared) == 0)
         return rights;
-    // The same file opened again for its attributes: the handle the check read through was
-    // opened for reading alone.
-    const UniqueHandle attributes(
-        ::ReOpenFile(compared, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
-    if (!attributes.IsOpen()) {
-        rights.refusal = LastRefusal();
-        return rights;
-    }
     // Times of 0 are left as they are; attributes of 0 would be too, hence NORMAL.
     FILE_BASIC_INFO changed{};
     changed.FileAttributes = basic.FileAttributes & ~Cleared;
     if (changed.FileAttributes == 0)
         changed.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!::SetFileInformationByHandle(attributes.Get(), FileBasicInfo, &changed, sizeof changed))
+    // The same file opened again for its attributes: the handle the check read through was
+    // opened for reading alone.
+    {
+        const UniqueHandle attributes(
+            ::ReOpenFile(compared, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+        if (attributes.IsOpen() &&
+            ::SetFileInformationByHandle(attributes.Get(), FileBasicInfo, &changed, sizeof changed))
+            return rights;
+    }
+    // Where the file cannot be opened again through its handle, its name is held: opened
+    // without letting anyone rename or delete it, proven to be the file compared, and its
+    // attributes changed under that name while it is held.
+    std::wstring path(MAX_PATH * 4, L'\0');
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(compared, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0 || length >= path.size()) {
+        rights.refusal = LastRefusal();
+        return rights;
+    }
+    path.resize(length);
+    const UniqueHandle held(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION was{};
+    BY_HANDLE_FILE_INFORMATION is{};
+    if (!held.IsOpen() || !::GetFileInformationByHandle(compared, &was) ||
+        !::GetFileInformationByHandle(held.Get(), &is)) {
+        rights.refusal = LastRefusal();
+        return rights;
+    }
+    if (was.dwVolumeSerialNumber != is.dwVolumeSerialNumber ||
+        was.nFileIndexHigh != is.nFileIndexHigh || was.nFileIndexLow != is.nFileIndexLow) {
+        rights.refusal = Refusal::ReplacedFile;
+        return rights;
+    }
+    if (!::SetFileAttributesW(path.c_str(), changed.FileAttributes))
         rights.refusal = LastRefusal();
     return rights;
 }
