@@ -278,6 +278,20 @@ if ! wine_run test -w "$data"; then
     grep -qa '^Processing File Area # 5 ' "$work/read-only.err" && pass "read-only: stopped at area 5" ||
         fail "read-only: area 5 not reached"
     expect_same read-only "data file unchanged" "$data" "$work/readonly.dat"
+    # COPY carried the read-only attribute over to FAREA.001, and the run took it off: once
+    # the operator clears FAREA.DAT's, later runs keep the old backup aside and drop it.
+    (cd "$drive_c" && wine_run wine cmd /c attrib 'C:\READONLY\MWORK\FAREA.001' </dev/null \
+        >"$work/read-only.attrib" 2>&1) || true
+    sed 's/[A-Za-z]:\\.*//' "$work/read-only.attrib" | grep -qa R &&
+        fail "read-only: FAREA.001 kept the read-only attribute" ||
+        pass "read-only: FAREA.001 not read-only"
+    (cd "$drive_c" && wine_run wine cmd /c attrib -r 'C:\READONLY\MWORK\FAREA.DAT' </dev/null >/dev/null 2>&1)
+    for again in 1 2; do
+        run_areaflag "read-only-cleared-$again" 'C:\READONLY\RUN.CFG'
+        expect_status "read-only-cleared-$again" 0
+    done
+    for area in 5 6 7; do set_bit4 "$work/readonly.dat" "$area" ON; done
+    expect_same read-only-cleared "data file has bit 4 set in areas 5 to 7" "$data" "$work/readonly.dat"
 else
     echo "skip: read-only: the read-only mark does not hold for this user (root)"
 fi

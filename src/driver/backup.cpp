@@ -4,6 +4,7 @@
 
 #include "driver/backup_check.h"
 #include "driver/backup_generations.h"
+#include "driver/backup_rights.h"
 #include "driver/command.h"
 #include "driver/main_sites.h"
 #include "driver/run_lock.h"
@@ -76,10 +77,10 @@ OwnCopyReason OwnCopyReasonFor(const Text& command, const Text& basePath, const 
 namespace {
 
 // The copy and its check, each as the policy says; true when the backup holds the data
-// file's bytes, and then the store holds the data file that was compared, open; else
-// `problem` says why.
+// file's bytes, and then the store holds the data file that was compared, open, and
+// `provenBackup` the backup; else `problem` says why.
 bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
-                  bool& interpreterRan, BackupFailure& problem) {
+                  bool& interpreterRan, platform::File& provenBackup, BackupFailure& problem) {
     const BoardFiles& files = store.files;
     bool copied = false;
     if (!ownCopy) {
@@ -114,6 +115,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
     BackupCheck check = CompareBackupWithDataFile(store.files);
     store.backedUpFile = check.dataFile;
     store.backedUpHandle = std::move(check.dataFileHandle);
+    provenBackup = std::move(check.backupHandle);
     if (!check.matches)
         problem = std::move(check.problem);
     return check.matches;
@@ -121,8 +123,8 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
 
 }  // namespace
 
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                    const RunSettings& settings, TextEncoding encoding) {
+std::vector<Text> BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                                 const RunSettings& settings, TextEncoding encoding) {
     const BoardFiles& files = store.files;
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case, before any file is touched.
@@ -146,9 +148,11 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
     const KeptBackup kept = KeepOldBackupAside(files, !ownCopy);
     bool interpreterRan = false;
     bool copied = false;
+    platform::File provenBackup;
     BackupFailure problem;
     try {
-        copied = CopyAndCheck(console, command, ownCopy, store, interpreterRan, problem);
+        copied =
+            CopyAndCheck(console, command, ownCopy, store, interpreterRan, provenBackup, problem);
     } catch (...) {
         PutOldBackupBack(files, kept);
         throw;
@@ -162,9 +166,12 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
         EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!",
                        BackupFailureWords(problem, encoding));
     }
+    std::vector<Text> notes =
+        KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding);
     platform::UnshareWholeFile(store.runLock);
     KeepBoardLockOnBackedUpFile(store);
     KeepBackupGenerations(files, kept, settings.backups);
+    return notes;
 }
 
 }  // namespace areaflag

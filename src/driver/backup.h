@@ -3,6 +3,8 @@
 // The backup of the data file before any record changes: the command, who makes the copy,
 // the copy, and the check that the backup holds the data file's bytes.
 
+#include <vector>
+
 #include "areastore/area_file.h"
 #include "console/console.h"
 #include "driver/run_settings.h"
@@ -55,8 +57,10 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // The old FAREA.001 is kept aside until the new one is proven and put back when it is not
 // (backup_generations.h); the copy and its check run under a shared lock of the whole
 // data file, waited for as `settings` says; from the check on the store holds the data
-// file open; after it the generations that `settings` asks for are kept.
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                    const RunSettings& settings, TextEncoding encoding);
+// file open; after it the backup gets the old one's rights (backup_rights.h) and the
+// generations that `settings` asks for are kept. Returns the notes on what the backup could
+// not be given, for the words after the run.
+std::vector<Text> BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                                 const RunSettings& settings, TextEncoding encoding);
 
 }  // namespace areaflag

@@ -29,7 +29,7 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     BackupFailure& problem = check.problem;
     platform::FileName backupName = platform::MakeFileName(files.backup);
     platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
-    const platform::FileOpen backup = platform::OpenFile(backupName, Access::ReadOnly);
+    platform::FileOpen backup = platform::OpenFile(backupName, Access::ReadOnly);
     problem.dataFile =
         data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
     problem.backup = backup.refusal == Refusal::None ? platform::HostPathOf(backup.file)
@@ -91,6 +91,7 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     check.matches = true;
     check.dataFile = data.identity;
     check.dataFileHandle = std::move(data.file);
+    check.backupHandle = std::move(backup.file);
     return check;
 }
 

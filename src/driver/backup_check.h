@@ -13,6 +13,7 @@ struct BackupCheck {
     bool matches = false;
     platform::FileIdentity dataFile;
     platform::File dataFileHandle;  // the data file that was compared, still open
+    platform::File backupHandle;    // ... and the backup, when it matches
     BackupFailure problem;
 };
 

@@ -56,6 +56,8 @@ std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
         lines.push_back("areaflag: " + CompletionWords(config, completed, encoding));
     for (const std::string& note : config.notes)
         lines.push_back("areaflag: note: " + note);
+    for (const std::string& note : completed.backupNotes)
+        lines.push_back("areaflag: note: " + note);
     return lines;
 }
 
@@ -132,7 +134,7 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
     EndLine(console);
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
-    BackUpAreaFile(console, prepared.BasePath, store, settings, encoding);
+    completed.backupNotes = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {

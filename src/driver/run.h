@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "areastore/area_file.h"
 #include "console/console.h"
@@ -29,6 +30,7 @@ struct CompletedRun {
     std::int32_t changed = 0;
     std::string dataFile;  // host paths
     std::string backup;
+    std::vector<std::string> backupNotes;  // what the backup could not keep, however the run ended
 };
 
 // The steps of a run up to its backup, shared by areaflag and by a rehearsal of it: reads

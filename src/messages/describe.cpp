@@ -220,6 +220,9 @@ std::string NamedWords(const Failure& failure, const std::string& where, TextEnc
         case Cause::Bytes:
             return words + "the files differ from byte " +
                    GroupedNumber(static_cast<std::int64_t>(failure.differsAt)) + " on";
+        case Cause::Rights:
+            return words + "FAREA.001 cannot be given the old backup's rights after the copy: " +
+                   RefusalWords(failure.refusal);
     }
     return words;
 }

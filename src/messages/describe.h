@@ -33,6 +33,7 @@ struct BackupFailure {
         Lengths,              // the two differ in length
         Bytes,                // ... or from byte `differsAt` on
         NoDosInterpreter,     // COMSPEC names a program that takes no "/C COPY a b"
+        Rights,               // the proven backup could not be given its rights (`refusal`)
     };
     Cause cause = Cause::InterpreterNoStatus;
     std::string dataFile;  // host paths

@@ -172,4 +172,24 @@ struct CopyOutcome {
 };
 CopyOutcome CopyFileSafely(const std::string& source, const std::string& target);
 
+// After a backup is proven, through the open file that was compared (never by its name,
+// which could lead elsewhere by now): on POSIX the new backup gets the permission bits of
+// the old one, `oldBackup` (and its owner and group where that was the board's), so that
+// it is never wider, whoever copied; with no old backup (an empty name, or nothing regular
+// under it) it keeps what its copy gave it. On Windows it loses the read-only and hidden
+// attributes that a copy carried over from the data file, so that a later run can keep it
+// aside and drop it. What the file system could not keep is said, not refused; a change
+// refused for want of rights leaves the backup readable by its owner alone.
+struct BackupRights {
+    Refusal refusal = Refusal::None;
+    bool ownerNotKept = false;  // the file system keeps no owners
+    bool modeNotKept = false;   // ... or no permission bits
+    bool narrowed = false;      // the owner was refused: the bits are the owner's alone
+    std::int64_t owner = 0;     // what was asked for
+    std::int64_t group = 0;
+    std::uint32_t mode = 0;
+};
+BackupRights GiveOldBackupRights(const File& backup, const std::string& oldBackup,
+                                 const File& dataFile);
+
 }  // namespace areaflag::platform

@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/dos_names.h"
+#include "platform/posix/file_rights.h"
 #include "platform/posix/host_paths.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
@@ -144,15 +145,14 @@ NewFileRights RightsOfNewFile(const struct stat& source, const struct stat* targ
     return rights;
 }
 
-// Gives the new file its rights before it has a name. A file system that keeps no owner
-// or bits per file (vfat) refuses the change and keeps its own. Returns 0 or the errno.
+// Gives the new file its rights before it has a name. What the file system cannot keep
+// per file (vfat keeps one owner and one set of bits for all) stays as it has it, and an
+// owner refused for want of rights leaves the file its maker's, readable by the maker
+// alone. Returns 0 or the errno.
 int GiveRights(int fd, const NewFileRights& rights) {
-    const auto ignorable = [] { return errno == EPERM || errno == EOPNOTSUPP || errno == EINVAL; };
-    if (rights.giveOwner && ::fchown(fd, rights.owner, rights.group) != 0 && !ignorable())
-        return errno;
-    if (rights.exact && ::fchmod(fd, rights.permissions) != 0 && !ignorable())
-        return errno;
-    return 0;
+    return posix::ChangeRights(fd, rights.giveOwner, rights.owner, rights.group, rights.exact,
+                               rights.permissions)
+        .err;
 }
 
 // Flushes the directory that holds the renamed file, so that the new name is on disk.
