@@ -14,10 +14,27 @@
 namespace areaflag {
 namespace {
 
+void SetVariable(const char* name, const char* value) {
+#if defined(_WIN32)
+    ::_putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+
+// On Windows a variable set to nothing is gone.
+void UnsetVariable(const char* name) {
+#if defined(_WIN32)
+    ::_putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
 // The backups a run would keep with AREAFLAG_BACKUPS set to `value`, or nothing when the
 // setting is refused.
 std::optional<int> BackupsFor(const char* value) {
-    ::setenv("AREAFLAG_BACKUPS", value, 1);
+    SetVariable("AREAFLAG_BACKUPS", value);
     std::optional<int> backups;
     try {
         backups = ReadRunSettings().backups;
@@ -25,7 +42,7 @@ std::optional<int> BackupsFor(const char* value) {
         EXPECT_EQ(failure.number, FailureNumber::InvalidArgument);
         EXPECT_EQ(failure.detail.name, "AREAFLAG_BACKUPS");
     }
-    ::unsetenv("AREAFLAG_BACKUPS");
+    UnsetVariable("AREAFLAG_BACKUPS");
     return backups;
 }
 
@@ -42,7 +59,6 @@ TEST(RunSettingsTest, ValuesAsPeopleWriteThemAndTheRangeKept) {
         {"0000003", 3},
         {"000000000009", 9},
         {"1", 1},
-        {"", std::nullopt},
         {"  ", std::nullopt},
         {"0", std::nullopt},
         {"10", std::nullopt},
@@ -55,17 +71,21 @@ TEST(RunSettingsTest, ValuesAsPeopleWriteThemAndTheRangeKept) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(BackupsFor(c.value), c.backups) << '"' << c.value << '"';
+#if !defined(_WIN32)
+    // Set to nothing (Windows has no such variable: it is unset).
+    EXPECT_EQ(BackupsFor(""), std::nullopt);
+#endif
 }
 
 TEST(RunSettingsTest, UnsetSettingsTakeTheirDefaults) {
-    ::unsetenv("AREAFLAG_BACKUPS");
-    ::unsetenv("AREAFLAG_LOCK_WAIT");
+    UnsetVariable("AREAFLAG_BACKUPS");
+    UnsetVariable("AREAFLAG_LOCK_WAIT");
     const RunSettings settings = ReadRunSettings();
     EXPECT_EQ(settings.backups, 1);
     EXPECT_EQ(settings.lockWaitSeconds, 30);
-    ::setenv("AREAFLAG_LOCK_WAIT", " 0086400 ", 1);
+    SetVariable("AREAFLAG_LOCK_WAIT", " 0086400 ");
     EXPECT_EQ(ReadRunSettings().lockWaitSeconds, 86400);
-    ::unsetenv("AREAFLAG_LOCK_WAIT");
+    UnsetVariable("AREAFLAG_LOCK_WAIT");
 }
 
 }  // namespace

@@ -62,7 +62,12 @@ TEST(RunRequestTest, SwitchesInFrontOfTheFileNameInAnyOrder) {
         {"./-q", false, false, "./-q"},
         {"RUN.CFG -q", false, false, "RUN.CFG -q"},
         {"-Q RUN.CFG", false, false, "-Q RUN.CFG"},
-#if !defined(_WIN32)
+#if defined(_WIN32)
+        // Windows' programs take "/" switches too.
+        {"/n RUN.CFG", true, false, "RUN.CFG"},
+        {"/Q /N RUN.CFG", true, true, "RUN.CFG"},
+        {"/nRUN.CFG", false, false, "/nRUN.CFG"},
+#else
         // Only Windows' programs take "/" switches; here "/n RUN.CFG" is a path.
         {"/n RUN.CFG", false, false, "/n RUN.CFG"},
 #endif
