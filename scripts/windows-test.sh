@@ -541,7 +541,7 @@ for word in --help -h '-?' '/?' --version; do
         else fail "$case_name: does not name LICENSE.txt"; fi
     elif [ "$word" = --help ]; then
         cp "$everyday_dir/help.out" "$everyday_dir/usage.out"
-        if head -n 1 "$everyday_dir/usage.out" | grep -qa '^Usage: areaflag CONFIG-FILE'$'\r''$' &&
+        if head -n 1 "$everyday_dir/usage.out" | grep -qa '^Usage: areaflag \[-q | --quiet\] CONFIG-FILE'$'\r''$' &&
             tail -n 1 "$everyday_dir/usage.out" | grep -qa '^See README.txt.'$'\r''$' &&
             ! grep -qa 'AREAFLAG_DRIVE\|POSIX' "$everyday_dir/usage.out"; then
             pass "$case_name: usage in CR LF lines"
@@ -569,6 +569,9 @@ ask_from_batch() {
         fail "$case_name: exit status $status"; cat -A "$everyday_dir/asking.err" | head -5; fi
     case $expected in
         usage) expect_same "$case_name" "the usage" "$drive_c/$file" "$everyday_dir/usage.out" ;;
+        # MORE stops after a screenful, and Wine's writes its prompt into the file too.
+        usage-screen) expect_same "$case_name" "the usage's first screen" \
+            <(head -n 20 "$drive_c/$file") <(head -n 20 "$everyday_dir/usage.out") ;;
         version) expect_same "$case_name" "the version line first" <(head -n 1 "$drive_c/$file") \
             "$everyday_dir/version-line.expected" ;;
         *) if head -n 1 "$drive_c/$file" 2>/dev/null | grep -qa "^$expected"; then
@@ -578,7 +581,7 @@ ask_from_batch() {
 }
 ask_from_batch 'areaflag.exe /? > C:\HELP.TXT' HELP.TXT usage
 ask_from_batch 'areaflag.exe --version > C:\V.TXT' V.TXT version
-ask_from_batch 'areaflag.exe /? | more > C:\PIPED.TXT' PIPED.TXT usage
+ask_from_batch 'areaflag.exe /? | more > C:\PIPED.TXT' PIPED.TXT usage-screen
 ask_from_batch 'areaflag-list.exe /? > C:\LISTHELP.TXT' LISTHELP.TXT 'Usage: areaflag-list'
 
 # Base paths that cmd.exe would split, run, redirect, expand or read as a switch: backed up by the program

@@ -1,7 +1,5 @@
 #include "driver/run.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "driver/run_lock.h"
 #include "driver/run_settings.h"
 #include "messages/describe.h"
+#include "messages/help_request.h"
 #include "messages/usage.h"
 #include "platform/process.h"
 #include "platform/standard_output.h"
@@ -42,37 +41,24 @@ Text CompletionWords(const RunConfig& config, const CompletedRun& completed,
            " already; backup " + ShownCut(completed.backup, encoding);
 }
 
-// The lines after the run, once the display is given back: how a complete run ended,
-// what failed and why, or the figures behind a check message; then what the reading of
-// the area lines took otherwise than they look.
+// The lines after the run, once the display is given back: what the reading of the area
+// lines took otherwise than they look; then, always last, how a complete run ended, what
+// failed and why, or the figures behind a check message, so that the last line of a log
+// tells how the run ended.
 std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
                             const CompletedRun& completed, TextEncoding encoding) {
     std::vector<Text> lines;
+    for (const std::string& note : config.notes)
+        lines.push_back("areaflag: note: " + note);
+    for (const std::string& note : completed.backupNotes)
+        lines.push_back("areaflag: note: " + note);
     if (ending.failure)
         lines.push_back("areaflag: " + Describe(*ending.failure, encoding));
     else if (ending.message && !ending.message->explanation.empty())
         lines.push_back("areaflag: " + ending.message->explanation);
     else if (completed.completed)
         lines.push_back("areaflag: " + CompletionWords(config, completed, encoding));
-    for (const std::string& note : config.notes)
-        lines.push_back("areaflag: note: " + note);
-    for (const std::string& note : completed.backupNotes)
-        lines.push_back("areaflag: note: " + note);
     return lines;
-}
-
-// "-n FILE" and "--dry-run FILE" ask for a rehearsal of the run on FILE (the words alone:
-// no file named); `configName` gets the rest. Anything else names the configuration file,
-// so that "./--dry-run" reaches a file of that name.
-bool AsksForDryRun(const Text& commandTail, Text& configName) {
-    const Text tail = TrimLeadingSpaces(commandTail);
-    for (const char* word : {"-n", "--dry-run"}) {
-        if (tail == word || tail.rfind(std::string(word) + " ", 0) == 0) {
-            configName = tail.substr(std::min(tail.size(), std::strlen(word) + 1));
-            return true;
-        }
-    }
-    return false;
 }
 
 // The rehearsal's lines on standard error, then what the run would change; the exit
@@ -122,24 +108,29 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
     store.files = MakeBoardFiles(prepared.BasePath);
 }
 
-void PerformRun(Console& console, AreaStore& store, const Text& commandTail, TextEncoding encoding,
-                PreparedRun& prepared, CompletedRun& completed) {
+void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
+                TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed) {
     ClearScreen(console);
-    PrepareRun(store, commandTail, AreaFileOpening::FallBackAndCreate, encoding, prepared);
+    // A setting that cannot serve ends the run before anything of it is shown or opened.
+    const RunSettings settings = ReadRunSettings();
+    store.lockWaitSeconds = settings.lockWaitSeconds;
+    PrepareRun(store, request.configName, AreaFileOpening::FallBackAndCreate, encoding, prepared);
     const RunConfig& config = prepared.config;
 
     PrintText(console, "Backing up FAREA.DAT to FAREA.001");
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    const RunSettings settings = ReadRunSettings();
-    store.lockWaitSeconds = settings.lockWaitSeconds;
     completed.backupNotes = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding);
 
+    // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's
+    // screen stays as it is.
+    const bool showProgress = !request.quiet || console.framed;
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
         const auto areaNumber = static_cast<std::int16_t>(area);
-        PrintLineWithNumber(console, ProgressText, areaNumber);
+        if (showProgress)
+            PrintLineWithNumber(console, ProgressText, areaNumber);
         if (!TryOpenAndReadArea(store, areaNumber)) {
             // Another program holds the record: the screen shows the area the run waits for.
             ShowScreenNow(console);
@@ -160,9 +151,10 @@ int MainRoutine(const Text& commandTail) {
     // run happens: no break keys, no screen, no file.
     if (AnswerHelpRequest(commandTail))
         return ExitComplete;
-    if (Text configName; AsksForDryRun(commandTail, configName)) {
+    const RunRequest request = RunRequestOf(commandTail);
+    if (request.dryRun) {
         try {
-            return DryRun(configName);
+            return DryRun(request.configName);
         } catch (const std::bad_alloc&) {
             return ExitStatusFor(FailureNumber::OutOfMemory);
         }
@@ -187,9 +179,8 @@ int MainRoutine(const Text& commandTail) {
         AreaStore store;
         PreparedRun prepared;
         CompletedRun completed;
-        ending = EndingOf(*console, [&] {
-            PerformRun(*console, store, commandTail, encoding, prepared, completed);
-        });
+        ending = EndingOf(
+            *console, [&] { PerformRun(*console, store, request, encoding, prepared, completed); });
         try {
             lastWords = LastWords(ending, prepared.config, completed, encoding);
         } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 #include "areastore/area_file.h"
 #include "console/console.h"
 #include "driver/configuration.h"
+#include "messages/help_request.h"
 #include "messages/shown_text.h"
 #include "text/text.h"
 
@@ -41,10 +42,11 @@ struct CompletedRun {
 void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening,
                 TextEncoding encoding, PreparedRun& prepared);
 
-// The whole job, from the cleared screen to the last area: returns when every area of
-// the range is done; a check message or a failure is thrown to the run's owner.
-void PerformRun(Console& console, AreaStore& store, const Text& commandTail, TextEncoding encoding,
-                PreparedRun& prepared);
+// The whole job, from the cleared screen to the last area, on the configuration file that
+// `request` names: returns when every area of the range is done, with what it did in
+// `completed`; a check message or a failure is thrown to the run's owner.
+void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
+                TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed);
 
 // The main routine of areaflag with the given command tail; returns the exit status.
 int MainRoutine(const Text& commandTail);

@@ -1,5 +1,6 @@
 #include "driver/run_settings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/main_sites.h"
@@ -11,17 +12,24 @@ namespace areaflag {
 
 namespace {
 
-// The setting's value as a number from `lowest` to `highest`, digits only; `fallback` when
-// the variable is unset.
+// The setting's value as a number from `lowest` to `highest`: digits only, as many leading
+// zeros as written and blanks or tabs around them aside ("SET X=3 && ..." in cmd.exe leaves
+// the blank before "&&"); `fallback` when the variable is unset.
 int SettingOf(const std::string& variable, int lowest, int highest, int fallback) {
     std::string value;
     if (!platform::FindEnvironment(variable, value))
         return fallback;
+    const std::size_t first = value.find_first_not_of(" \t");
+    const std::size_t last = value.find_last_not_of(" \t");
+    const std::string digits =
+        first == std::string::npos ? "" : value.substr(first, last - first + 1);
+    const std::size_t significant = std::min(digits.find_first_not_of('0'), digits.size());
     long number = 0;
-    bool valid = !value.empty() && value.size() <= 6;
-    for (const char c : value) {
+    bool valid = !digits.empty() && digits.size() - significant <= 6;
+    for (const char c : digits) {
         valid = valid && c >= '0' && c <= '9';
-        number = number * 10 + (c - '0');
+        if (valid)
+            number = number * 10 + (c - '0');
     }
     if (!valid || number < lowest || number > highest) {
         FailureDetail detail;

@@ -8,7 +8,7 @@ namespace areaflag {
 
 std::vector<Text> UsageLines() {
     std::vector<Text> lines = {
-        "Usage: areaflag CONFIG-FILE",
+        "Usage: areaflag [-q | --quiet] CONFIG-FILE",
         "       areaflag -n | --dry-run CONFIG-FILE",
         "       areaflag --help | --version",
         "",
@@ -22,10 +22,22 @@ std::vector<Text> UsageLines() {
         "  7         the last area number",
         "",
         "-n, --dry-run  tells what a run would do or meet, and writes nothing",
-        "",
-        "Environment:",
-        "  COMSPEC                  the command interpreter that makes the backup (COPY)",
+        "-q, --quiet    no progress line per area where the screen is not a terminal",
+        "               (a log, a pipe); reports, messages and the last words stay",
     };
+    // Windows' programs take switches after a "/" too.
+    if (AREAFLAG_SLASH_SWITCHES)
+        lines.push_back("/N, /Q         the same as -n and -q");
+    for (const char* line : {
+             "",
+             "Environment:",
+             "  COMSPEC                  the command interpreter that makes the backup (COPY)",
+             "  AREAFLAG_BACKUPS         how many backups to keep, FAREA.001 (the newest) to",
+             "                           FAREA.00N: 1 to 9, 1 when unset",
+             "  AREAFLAG_LOCK_WAIT       seconds to wait for a record another program holds",
+             "                           locked: 0 (not at all) to 86400, 30 when unset",
+         })
+        lines.emplace_back(line);
     // Only POSIX systems map drive letters through the environment.
     if (AREAFLAG_DRIVE_VARIABLES) {
         lines.push_back("  AREAFLAG_DRIVE_<letter>  the directory that drive <letter>: stands for");

@@ -228,9 +228,11 @@ TEST_F(FaultSecondRunTest, SettingsOutsideTheirRangeStopTheRunBeforeTheBackup) {
     const struct {
         const char* variable;
         const char* value;
-    } cases[] = {{"AREAFLAG_BACKUPS", "0"},   {"AREAFLAG_BACKUPS", "10"},
-                 {"AREAFLAG_BACKUPS", "two"}, {"AREAFLAG_LOCK_WAIT", "-1"},
-                 {"AREAFLAG_LOCK_WAIT", ""},  {"AREAFLAG_LOCK_WAIT", "86401"}};
+    } cases[] = {{"AREAFLAG_BACKUPS", "0"},        {"AREAFLAG_BACKUPS", "10"},
+                 {"AREAFLAG_BACKUPS", "two"},      {"AREAFLAG_BACKUPS", "3 4"},
+                 {"AREAFLAG_LOCK_WAIT", "-1"},     {"AREAFLAG_LOCK_WAIT", ""},
+                 {"AREAFLAG_LOCK_WAIT", "  "},     {"AREAFLAG_LOCK_WAIT", "86401"},
+                 {"AREAFLAG_LOCK_WAIT", "0086401"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
         WriteData(before);
@@ -239,6 +241,8 @@ TEST_F(FaultSecondRunTest, SettingsOutsideTheirRangeStopTheRunBeforeTheBackup) {
         const RunOutcome outcome = Run(options);
         EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 5) << outcome.exit.status;
         EXPECT_NE(LastWordsOf(outcome).find(c.variable), std::string::npos) << LastWordsOf(outcome);
+        // Nothing of the run is shown before the report: no copy was begun.
+        EXPECT_EQ(UsedRows(outcome), (std::vector<std::string>{"", "Error 5 at pgm-ctr: 9"}));
         EXPECT_TRUE(HoldsBytes(Data(), before));
         EXPECT_FALSE(Backup().has_value());
     }

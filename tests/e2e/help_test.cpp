@@ -47,9 +47,11 @@ TEST_F(HelpTest, HelpWordsPrintTheUsageAndTouchNothingElse) {
     // The usage: the command line, the configuration file with an example, the
     // environment, the exit statuses and the manual page, in whole lines that fit the
     // screen.
-    EXPECT_EQ(usage.rfind("Usage: areaflag CONFIG-FILE\n", 0), 0u) << usage;
+    EXPECT_EQ(usage.rfind("Usage: areaflag [-q | --quiet] CONFIG-FILE\n", 0), 0u) << usage;
     for (const char* part : {"  C:\\BBS ", "  ON ", "  5 ", "  7 ", "COMSPEC",
-                             "AREAFLAG_DRIVE_<letter>", "Exit status: 0", "See areaflag(1).\n"})
+                             "AREAFLAG_DRIVE_<letter>", "AREAFLAG_BACKUPS ", "1 to 9, 1 when unset",
+                             "AREAFLAG_LOCK_WAIT ", "0 (not at all) to 86400, 30 when unset",
+                             "-q, --quiet", "Exit status: 0", "See areaflag(1).\n"})
         EXPECT_NE(usage.find(part), std::string::npos) << part << " in\n" << usage;
     ASSERT_EQ(usage.back(), '\n');
     std::istringstream lines(usage);

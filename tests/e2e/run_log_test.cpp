@@ -48,6 +48,21 @@ TEST_F(RunLogTest, StandardErrorSentElsewhereGetsThePlainLinesAndTheTerminalNoth
          {"C:\\BBS", "on", "5", "7"},
          0,
          PlainRun + CompletionLine(RandomRecords(12), 5, 7, true) + "\n"},
+        // Quiet: the same log without the progress lines.
+        {"-q 2>file",
+         "exec \"$0\" -q \"$1\" 2>\"$2\"",
+         {"C:\\BBS", "on", "5", "7"},
+         0,
+         "Backing up FAREA.DAT to FAREA.001\n\n\n" + CompletionLine(RandomRecords(12), 5, 7, true) +
+             "\n"},
+        {"--quiet 2>file, a failure report",
+         "exec \"$0\" --quiet \"$1\" 2>\"$2\"",
+         {"C:\\NOBOARD", "on", "5", "7"},
+         76,
+         "\nError 76 at pgm-ctr: 65539\n"
+         "areaflag: cannot open " +
+             dir_.File("NOBOARD/MWORK/FAREA.DAT") + ": no directory " + dir_.File("NOBOARD") +
+             " (line 1 of C:\\RUN.CFG: \"C:\\NOBOARD\")\n"},
         {"2>/dev/null",
          "exec \"$0\" \"$1\" 2>/dev/null",
          {"C:\\BBS", "on", "5", "7"},
@@ -99,16 +114,20 @@ TEST_F(RunLogTest, BothStreamsThroughAPipeHoldTheInterpretersLineInItsPlace) {
 }
 
 TEST_F(RunLogTest, StandardOutputAloneSentToAFileStillDrawsTheScreen) {
-    const std::string before = RandomRecords(12);
-    WriteData(before);
-    const RunOutcome run =
-        Run(FromShell("exec \"$0\" \"$1\" >\"$2\"", ConfigText({"C:\\BBS", "on", "5", "7"})));
-    EXPECT_EQ(run.exit.status, 0);
-    EXPECT_EQ(UsedRows(run),
-              (Rows{"Backing up FAREA.DAT to FAREA.001", "", "", "Processing File Area # 5",
-                    "Processing File Area # 6", "Processing File Area # 7"}));
-    EXPECT_EQ(ReadWholeFile(Log()), Copied);
-    EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
+    // Quiet or not, the terminal's screen is the same.
+    for (const char* quiet : {"", "-q "}) {
+        SCOPED_TRACE(quiet);
+        const std::string before = RandomRecords(12);
+        WriteData(before);
+        const RunOutcome run = Run(FromShell("exec \"$0\" " + std::string(quiet) + "\"$1\" >\"$2\"",
+                                             ConfigText({"C:\\BBS", "on", "5", "7"})));
+        EXPECT_EQ(run.exit.status, 0);
+        EXPECT_EQ(UsedRows(run),
+                  (Rows{"Backing up FAREA.DAT to FAREA.001", "", "", "Processing File Area # 5",
+                        "Processing File Area # 6", "Processing File Area # 7"}));
+        EXPECT_EQ(ReadWholeFile(Log()), Copied);
+        EXPECT_EQ(Data(), WithBit4(before, 5, 7, true));
+    }
 }
 
 TEST_F(RunLogTest, ScheduledJobsLogBothStreamsAndFailFirstOnTheDriveWithoutTheirVariables) {

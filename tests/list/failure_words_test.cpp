@@ -116,11 +116,12 @@ TEST_F(FailureWordsTest, AreaflagSaysWhatFailedOnWhatAndWhy) {
         {"numbers that stop early complete the run and are noted",
          ConfigText({"C:\\BBS", "on", "1,000", "2OOO"}),
          std::nullopt,
-         {CompletionLine(data, 1, 2, true),
-          "areaflag: note: line 3 of C:\\RUN.CFG: \"1,000\" was read as 1: the number ends "
+         // The notes first: the completion line is the last.
+         {"areaflag: note: line 3 of C:\\RUN.CFG: \"1,000\" was read as 1: the number ends "
           "before \",000\"",
           "areaflag: note: line 4 of C:\\RUN.CFG: \"2OOO\" was read as 2: the number ends "
-          "before \"OOO\""},
+          "before \"OOO\"",
+          CompletionLine(data, 1, 2, true)},
          0},
     };
     for (const Case& c : cases) {

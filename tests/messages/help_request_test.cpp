@@ -40,5 +40,45 @@ TEST(HelpWordsTest, ExactWordsAskBlanksAtTheEndsAside) {
         EXPECT_EQ(HelpRequestOf(c.tail), c.request) << '"' << c.tail << '"';
 }
 
+TEST(RunRequestTest, SwitchesInFrontOfTheFileNameInAnyOrder) {
+    struct Case {
+        const char* tail;
+        bool dryRun;
+        bool quiet;
+        const char* configName;
+    };
+    const Case cases[] = {
+        {"RUN.CFG", false, false, "RUN.CFG"},
+        {"  my run.cfg ", false, false, "my run.cfg "},
+        {"-n RUN.CFG", true, false, "RUN.CFG"},
+        {"--dry-run RUN.CFG", true, false, "RUN.CFG"},
+        {"-q RUN.CFG", false, true, "RUN.CFG"},
+        {"--quiet RUN.CFG", false, true, "RUN.CFG"},
+        {"-q -n RUN.CFG", true, true, "RUN.CFG"},
+        {"--dry-run  --quiet   RUN.CFG", true, true, "RUN.CFG"},
+        {"-n", true, false, ""},
+        // A switch is a word of its own; a file named like one is reached by its directory.
+        {"-qx", false, false, "-qx"},
+        {"./-q", false, false, "./-q"},
+        {"RUN.CFG -q", false, false, "RUN.CFG -q"},
+        {"-Q RUN.CFG", false, false, "-Q RUN.CFG"},
+#if defined(_WIN32)
+        // Windows' programs take "/" switches too.
+        {"/n RUN.CFG", true, false, "RUN.CFG"},
+        {"/Q /N RUN.CFG", true, true, "RUN.CFG"},
+        {"/nRUN.CFG", false, false, "/nRUN.CFG"},
+#else
+        // Only Windows' programs take "/" switches; here "/n RUN.CFG" is a path.
+        {"/n RUN.CFG", false, false, "/n RUN.CFG"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const RunRequest request = RunRequestOf(c.tail);
+        EXPECT_EQ(request.dryRun, c.dryRun) << '"' << c.tail << '"';
+        EXPECT_EQ(request.quiet, c.quiet) << '"' << c.tail << '"';
+        EXPECT_EQ(request.configName, c.configName) << '"' << c.tail << '"';
+    }
+}
+
 }  // namespace
 }  // namespace areaflag::testing
