@@ -60,7 +60,9 @@ enum class CopyUse {
 // Whether the file `name` is open elsewhere without sharing the access that `use` needs:
 // SharingViolation when so, else None, whatever else an open would meet (which the
 // access checks tell). On Windows the file is opened with that access, sharing all, and
-// closed at once; POSIX has no deny modes, and the answer is always None.
+// closed at once, so the program's own open handles count too (the data file's open shares
+// reading and writing, not replacing); POSIX has no deny modes, and the answer is always
+// None.
 AccessAnswer SharingAnswerOf(const std::string& name, CopyUse use);
 
 }  // namespace areaflag::platform

@@ -122,7 +122,10 @@ TEST_F(WinLocksTest, ProbesFindWhatAnotherProcessHoldsAndTakeNothing) {
     ASSERT_EQ(opened.refusal, Refusal::None);
     EXPECT_EQ(ProbeHeld(opened.file, 0, RunLockOffset, LockIntent::Sharing).refusal, Refusal::None);
     EXPECT_TRUE(ProbeHeldRecords(opened.file, 0, 4096, 20, LockIntent::Writing).held.empty());
-    EXPECT_EQ(SharingAnswerOf(name, CopyUse::ReplaceTarget).refusal, Refusal::None);
+    // The program's own open shares reading and writing, not the name: a copy may read
+    // the data file, and nothing may replace it while it is open.
+    EXPECT_EQ(SharingAnswerOf(name, CopyUse::ReadSource).refusal, Refusal::None);
+    EXPECT_EQ(SharingAnswerOf(name, CopyUse::ReplaceTarget).refusal, Refusal::SharingViolation);
 
     // The probes gave back what they took: another process locks a record and holds the
     // file open without sharing right after them.
