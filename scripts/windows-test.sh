@@ -54,7 +54,8 @@ trap cleanup EXIT
 # beside itself): user nobody may be unable to reach the build tree, which can lie under
 # a directory that only its owner may enter.
 mkdir "$work/bin"
-cp "$tests_exe" "$helper_exe" "$work/bin/"
+# areaflag-cmd.exe beside them too: the tests judge a copy of it as COMSPEC.
+cp "$tests_exe" "$helper_exe" "$root_dir/build-win/tools/cmd/areaflag-cmd.exe" "$work/bin/"
 chown -R "$(stat -c %u:%g "$work")" "$work/bin"
 tests_exe=$work/bin/$(basename "$tests_exe")
 

@@ -3,6 +3,8 @@
 // process's cut of the file below the locked record.
 #include "platform/locks.h"
 
+#include "platform/lock_probes.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,6 +110,76 @@ TEST_F(WinLocksTest, CutBelowALockedRecordIsRefusedOrLeavesTheFileShort) {
         EXPECT_EQ(length, 10u * 4096);
     else
         EXPECT_EQ(length, 20u * 4096);
+}
+
+// What is held now, probed while the helper holds a record locked or the file open
+// without sharing: found for the access it keeps out, given back at once, narrowed to
+// the record.
+TEST_F(WinLocksTest, ProbesFindWhatAnotherProcessHoldsAndTakeNothing) {
+    const std::string name = Path("FAREA.DAT");
+    WriteBytes(name, Pattern(20 * 4096, 6));
+    FileOpen opened = OpenFile(name, Access::ReadOnly);
+    ASSERT_EQ(opened.refusal, Refusal::None);
+    EXPECT_EQ(ProbeHeld(opened.file, 0, RunLockOffset, LockIntent::Sharing).refusal, Refusal::None);
+    EXPECT_TRUE(ProbeHeldRecords(opened.file, 0, 4096, 20, LockIntent::Writing).held.empty());
+    // The program's own open shares reading and writing, not the name: a copy may read
+    // the data file, and nothing may replace it while it is open.
+    EXPECT_EQ(SharingAnswerOf(name, CopyUse::ReadSource).refusal, Refusal::None);
+    EXPECT_EQ(SharingAnswerOf(name, CopyUse::ReplaceTarget).refusal, Refusal::SharingViolation);
+
+    // The probes gave back what they took: another process locks a record and holds the
+    // file open without sharing right after them.
+    const std::string said = Path("said.txt");
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE output = ::CreateFileA(said.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    const HANDLE locker = StartHelper("lock " + name + " 10 20000", output);
+    ::CloseHandle(output);
+    ASSERT_NE(locker, nullptr);
+    for (int i = 0; i < 300 && std::filesystem::file_size(said) == 0; ++i)
+        ::Sleep(10);
+    ASSERT_GT(std::filesystem::file_size(said), 0u) << "the helper did not lock the record";
+
+    EXPECT_EQ(ProbeHeld(opened.file, 9 * 4096, 4096, LockIntent::Writing).refusal,
+              Refusal::SharingViolation);
+    EXPECT_EQ(ProbeHeld(opened.file, 8 * 4096, 4096, LockIntent::Writing).refusal, Refusal::None);
+    EXPECT_EQ(ProbeHeld(opened.file, 0, RunLockOffset, LockIntent::Sharing).refusal,
+              Refusal::SharingViolation);
+    const RecordsProbe records = ProbeHeldRecords(opened.file, 4096, 4096, 19, LockIntent::Writing);
+    EXPECT_EQ(records.refusal, Refusal::None);
+    ASSERT_EQ(records.held.size(), 1u);
+    EXPECT_EQ(records.held[0].first, 8u);
+    EXPECT_EQ(records.held[0].count, 1u);
+    // The record next to it was probed and is free to be locked.
+    FileOpen writer = OpenFile(name, Access::ReadWrite);
+    EXPECT_EQ(LockForWriting(writer.file, 10 * 4096, 4096, 0).refusal, Refusal::None);
+    writer.file.Close();
+    ::TerminateProcess(locker, 0);
+    WaitForExit(locker);
+
+    const std::string held = Path("FAREA.001");
+    WriteBytes(held, Pattern(4096, 7));
+    const std::string heldSaid = Path("held.txt");
+    const HANDLE heldOutput =
+        ::CreateFileA(heldSaid.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(heldOutput, INVALID_HANDLE_VALUE);
+    const HANDLE holder = StartHelper("hold " + held + " 20000", heldOutput);
+    ::CloseHandle(heldOutput);
+    ASSERT_NE(holder, nullptr);
+    for (int i = 0; i < 300 && std::filesystem::file_size(heldSaid) == 0; ++i)
+        ::Sleep(10);
+    ASSERT_GT(std::filesystem::file_size(heldSaid), 0u) << "the helper did not open the file";
+    for (const CopyUse use : {CopyUse::ReadSource, CopyUse::WriteTarget, CopyUse::ReplaceTarget}) {
+        const AccessAnswer answer = SharingAnswerOf(held, use);
+        EXPECT_EQ(answer.refusal, Refusal::SharingViolation) << static_cast<int>(use);
+        EXPECT_EQ(answer.hostPath, held);
+    }
+    EXPECT_EQ(SharingAnswerOf(Path("NONE.001"), CopyUse::ReadSource).refusal, Refusal::None);
+    ::TerminateProcess(holder, 0);
+    WaitForExit(holder);
+    EXPECT_EQ(SharingAnswerOf(held, CopyUse::ReplaceTarget).refusal, Refusal::None);
 }
 
 }  // namespace
