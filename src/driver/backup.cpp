@@ -121,13 +121,17 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
 
 }  // namespace
 
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                    const RunSettings& settings, TextEncoding encoding) {
+PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                              const RunSettings& settings, TextEncoding encoding,
+                              std::vector<Text>& notes) {
     const BoardFiles& files = store.files;
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case, before any file is touched.
     const Text command = BackupCommand(files);
     const bool ownCopy = OwnCopyReasonFor(command, basePath, files) != OwnCopyReason::None;
+    CheckBackupNames(files, settings.backups);
+    for (Text& note : ClearLeftoverCopiesOf(files))
+        notes.push_back(std::move(note));
     PutBackLeftoverBackup(files);
     // Board programs that lock records wait while the file is copied and compared.
     platform::LockOutcome shared = platform::ShareWholeFile(store.runLock, 0);
@@ -164,7 +168,7 @@ void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
     }
     platform::UnshareWholeFile(store.runLock);
     KeepBoardLockOnBackedUpFile(store);
-    KeepBackupGenerations(files, kept, settings.backups);
+    return PendingBackups(files, kept, settings.backups);
 }
 
 }  // namespace areaflag

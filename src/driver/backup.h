@@ -3,7 +3,10 @@
 // The backup of the data file before any record changes: the command, who makes the copy,
 // the copy, and the check that the backup holds the data file's bytes.
 
+#include <vector>
+
 #include "areastore/area_file.h"
+#include "driver/backup_generations.h"
 #include "console/console.h"
 #include "driver/run_settings.h"
 #include "messages/shown_text.h"
@@ -55,8 +58,12 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // The old FAREA.001 is kept aside until the new one is proven and put back when it is not
 // (backup_generations.h); the copy and its check run under a shared lock of the whole
 // data file, waited for as `settings` says; from the check on the store holds the data
-// file open; after it the generations that `settings` asks for are kept.
-void BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                    const RunSettings& settings, TextEncoding encoding);
+// file open. Before anything is moved, the names the backups are kept under are checked
+// and a crashed copy's temporaries cleared (what stays is added to `notes`). The backups'
+// new state, with the generations that `settings` asks for, waits in the result for the
+// data file's first change.
+PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                              const RunSettings& settings, TextEncoding encoding,
+                              std::vector<Text>& notes);
 
 }  // namespace areaflag

@@ -132,7 +132,8 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
     EndLine(console);
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
-    BackUpAreaFile(console, prepared.BasePath, store, settings, encoding);
+    PendingBackups backups =
+        BackUpAreaFile(console, prepared.BasePath, store, settings, encoding, prepared.config.notes);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
@@ -143,7 +144,11 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
             ShowScreenNow(console);
             OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         }
-        completed.changed += GetFlagBit4(store.AreaBuffer) != config.SwitchOn ? 1 : 0;
+        if (GetFlagBit4(store.AreaBuffer) != config.SwitchOn) {
+            // The backups' new state is final before the first byte of the data changes.
+            backups.Commit();
+            completed.changed += 1;
+        }
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);
     }
