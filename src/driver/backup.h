@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "areastore/area_file.h"
-#include "driver/backup_generations.h"
 #include "console/console.h"
+#include "driver/backup_generations.h"
 #include "driver/run_settings.h"
 #include "messages/shown_text.h"
 #include "text/text.h"

@@ -92,7 +92,8 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     }
     const FileComparison compared = CompareOpenFiles(data.file, backup.file);
     if (compared.refusal != Refusal::None) {
-        problem.cause = compared.secondRefused ? Cause::BackupUnreadable : Cause::DataFileUnreadable;
+        problem.cause =
+            compared.secondRefused ? Cause::BackupUnreadable : Cause::DataFileUnreadable;
         problem.refusal = compared.refusal;
         return check;
     }

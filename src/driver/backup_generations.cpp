@@ -75,7 +75,8 @@ void CheckBackupNames(const BoardFiles& files, int backups) {
         detail.reason = trust.foreign;
         if (trust.refusal != Refusal::None) {
             detail.action = Action::KeepBackups;
-            RaiseRefusal(trust.refusal, MainSite(MainPosition::TrustBackupNames), std::move(detail));
+            RaiseRefusal(trust.refusal, MainSite(MainPosition::TrustBackupNames),
+                         std::move(detail));
         }
         RaiseRefusal(Refusal::AccessDenied, MainSite(MainPosition::TrustBackupNames),
                      std::move(detail));
@@ -89,16 +90,15 @@ std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files) {
     std::vector<Text> notes;
     for (const platform::LeftoverCopy& leftover :
          platform::ClearLeftoverCopies(files.backup, files.dataFile.text())) {
-        const std::string why =
-            leftover.foreign.kind != ReasonKind::None
-                ? RefusalReasonWords(Refusal::AccessDenied, leftover.foreign,
-                                     FailureNumber::AccessDenied, TextEncoding::Ascii) +
-                      ", not this run's"
-                : RefusalWords(leftover.refusal);
-        notes.push_back(leftover.hostPath +
-                        " looks like what a copy ended before its rename leaves, and is left "
-                        "where it is: " +
-                        why);
+        if (leftover.foreign.kind != ReasonKind::None) {
+            notes.push_back(leftover.hostPath +
+                            " is left where it is: named as a copy's leftover, but " +
+                            RefusalReasonWords(Refusal::AccessDenied, leftover.foreign,
+                                               FailureNumber::AccessDenied, TextEncoding::Ascii));
+        } else {
+            notes.push_back(leftover.hostPath + ", a copy's leftover, cannot be removed: " +
+                            RefusalWords(leftover.refusal));
+        }
     }
     return notes;
 }

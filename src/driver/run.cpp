@@ -132,8 +132,8 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
     EndLine(console);
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
-    PendingBackups backups =
-        BackUpAreaFile(console, prepared.BasePath, store, settings, encoding, prepared.config.notes);
+    PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding,
+                                            prepared.config.notes);
 
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
@@ -145,8 +145,10 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
             OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         }
         if (GetFlagBit4(store.AreaBuffer) != config.SwitchOn) {
-            // The backups' new state is final before the first byte of the data changes.
-            backups.Commit();
+            // The backups' new state is final before the first byte of the data changes; a
+            // file open only for reading takes no change, and its write fails as it stands.
+            if (store.AreaFile.access() != platform::Access::ReadOnly)
+                backups.Commit();
             completed.changed += 1;
         }
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);

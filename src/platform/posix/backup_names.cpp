@@ -159,9 +159,9 @@ NameTrust TrustOfName(const std::string& name, const std::string& dataFile,
         return trust;
     trust.hostPath = resolved.hostPath;
     struct stat info {};
-    if (resolved.refusal != Refusal::None ||
-        ::lstat(resolved.hostPath.c_str(), &info) != 0) {
-        trust.refusal = resolved.refusal != Refusal::None ? resolved.refusal : RefusalFromErrno(errno);
+    if (resolved.refusal != Refusal::None || ::lstat(resolved.hostPath.c_str(), &info) != 0) {
+        trust.refusal =
+            resolved.refusal != Refusal::None ? resolved.refusal : RefusalFromErrno(errno);
         if (trust.refusal == Refusal::FileNotFound)
             trust.refusal = Refusal::None;
         return trust;
@@ -171,7 +171,8 @@ NameTrust TrustOfName(const std::string& name, const std::string& dataFile,
     bool secondKnown = false;
     if (!secondNameOf.empty()) {
         const posix::ResolvedName other = posix::ResolveDosName(secondNameOf);
-        secondKnown = other.refusal == Refusal::None && ::lstat(other.hostPath.c_str(), &second) == 0;
+        secondKnown =
+            other.refusal == Refusal::None && ::lstat(other.hostPath.c_str(), &second) == 0;
     }
     trust.foreign = ForeignFile(info, secondKnown ? &second : nullptr, DataFileOwner(dataFile));
     if (trust.foreign.kind != ReasonKind::None)
