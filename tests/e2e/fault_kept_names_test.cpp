@@ -195,6 +195,48 @@ TEST_F(FaultKeptNamesTest, RunThatChangesNothingLeavesEveryBackupAsItWas) {
     }
 }
 
+// Three runs, each stopped at a record held for good (taken once the run is in its loop):
+// the first changes the areas before it, the others change nothing, so afterwards FAREA.001
+// still holds the data as before the first run, and FAREA.002 the backup before that.
+TEST_F(FaultKeptNamesTest, RunsStoppedAtAHeldRecordKeepTheFileBeforeTheFirst) {
+    constexpr int LoopAreas = 16000;
+    constexpr int LockedArea = 12000;
+    const std::string before = WithBit4(RandomRecords(LoopAreas, 72), 1, LoopAreas, false);
+    const std::string oldBackup = RandomRecords(3, 73);
+    for (const int backups : {1, 2}) {
+        SCOPED_TRACE(std::to_string(backups) + " generations");
+        FreshBoard(0755, before, {{1, oldBackup}});
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            const int fd = ::open(dataFile_.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            TerminalSession session(OptionsAs(
+                0, ConfigText({"C:\\BBS", "on", "1", std::to_string(LoopAreas)}), backups));
+            ASSERT_TRUE(session.Start());
+            ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }));
+            ASSERT_TRUE(HoldAtNextScreenWrite(session));
+            ASSERT_LT(LastProgressArea(session.Rows()), LockedArea);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = static_cast<off_t>(LockedArea - 1) * static_cast<off_t>(RecordBytes);
+            lock.l_len = static_cast<off_t>(RecordBytes);
+            ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+            session.SendInput("\x11");
+            const ExitResult exit = session.Wait();
+            ::close(fd);
+            EXPECT_TRUE(exit.exited && exit.status == 70) << exit.status;
+            EXPECT_TRUE(
+                HoldsBytes(ReadWholeFile(dataFile_), WithBit4(before, 1, LockedArea - 1, true)));
+            EXPECT_TRUE(HoldsBytes(ReadWholeFile(Generation(1)), before));
+            if (backups == 2) {
+                EXPECT_TRUE(HoldsBytes(ReadWholeFile(Generation(2)), oldBackup));
+            }
+            EXPECT_FALSE(FactsOf(KeptName()).exists);
+        }
+    }
+}
+
 // A new backup byte for byte equal to FAREA.001 moves no generation, though the run changes
 // the data.
 TEST_F(FaultKeptNamesTest, NewBackupEqualToTheOldOneRotatesNothing) {
