@@ -123,13 +123,17 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
 
 }  // namespace
 
-std::vector<Text> BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                                 const RunSettings& settings, TextEncoding encoding) {
+PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                              const RunSettings& settings, TextEncoding encoding,
+                              std::vector<Text>& notes) {
     const BoardFiles& files = store.files;
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case, before any file is touched.
     const Text command = BackupCommand(files);
     const bool ownCopy = OwnCopyReasonFor(command, basePath, files) != OwnCopyReason::None;
+    CheckBackupNames(files, settings.backups);
+    for (Text& note : ClearLeftoverCopiesOf(files))
+        notes.push_back(std::move(note));
     PutBackLeftoverBackup(files);
     // Board programs that lock records wait while the file is copied and compared.
     platform::LockOutcome shared = platform::ShareWholeFile(store.runLock, 0);
@@ -166,12 +170,12 @@ std::vector<Text> BackUpAreaFile(Console& console, const Text& basePath, AreaSto
         EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!",
                        BackupFailureWords(problem, encoding));
     }
-    std::vector<Text> notes =
-        KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding);
+    for (Text& note :
+         KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding))
+        notes.push_back(std::move(note));
     platform::UnshareWholeFile(store.runLock);
     KeepBoardLockOnBackedUpFile(store);
-    KeepBackupGenerations(files, kept, settings.backups);
-    return notes;
+    return PendingBackups(files, kept, settings.backups);
 }
 
 }  // namespace areaflag

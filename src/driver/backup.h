@@ -7,6 +7,7 @@
 
 #include "areastore/area_file.h"
 #include "console/console.h"
+#include "driver/backup_generations.h"
 #include "driver/run_settings.h"
 #include "messages/shown_text.h"
 #include "text/text.h"
@@ -57,10 +58,13 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // The old FAREA.001 is kept aside until the new one is proven and put back when it is not
 // (backup_generations.h); the copy and its check run under a shared lock of the whole
 // data file, waited for as `settings` says; from the check on the store holds the data
-// file open; after it the backup gets the old one's rights (backup_rights.h) and the
-// generations that `settings` asks for are kept. Returns the notes on what the backup could
-// not be given, for the words after the run.
-std::vector<Text> BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                                 const RunSettings& settings, TextEncoding encoding);
+// file open; after it the backup gets the old one's rights (backup_rights.h). Before
+// anything is moved, the names the backups are kept under are checked and a crashed copy's
+// temporaries cleared. What stays, and what the backup could not be given, is added to
+// `notes` for the words after the run. The backups' new state, with the generations that
+// `settings` asks for, waits in the result for the data file's first change.
+PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
+                              const RunSettings& settings, TextEncoding encoding,
+                              std::vector<Text>& notes);
 
 }  // namespace areaflag

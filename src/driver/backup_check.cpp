@@ -23,6 +23,47 @@ constexpr std::size_t CompareBlock = std::size_t{1} << 16;
 
 }  // namespace
 
+FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second) {
+    FileComparison compared;
+    // Both blocks in one piece of memory that goes back to the system with the check, so
+    // that it does not stay with the run through the loop; refused, it is the run's
+    // failure for lack of memory, as any other allocation's.
+    const platform::MemoryBlock blocks(2 * CompareBlock);
+    if (blocks.Bytes() == nullptr)
+        throw std::bad_alloc();
+    unsigned char* const firstBlock = blocks.Bytes();
+    unsigned char* const secondBlock = blocks.Bytes() + CompareBlock;
+    for (std::uint64_t offset = 0;; offset += CompareBlock) {
+        const platform::Transfer fromFirst =
+            platform::ReadAt(first, offset, firstBlock, CompareBlock);
+        const platform::Transfer fromSecond =
+            platform::ReadAt(second, offset, secondBlock, CompareBlock);
+        if (fromFirst.refusal != Refusal::None || fromSecond.refusal != Refusal::None) {
+            compared.secondRefused = fromFirst.refusal == Refusal::None;
+            compared.refusal =
+                fromFirst.refusal != Refusal::None ? fromFirst.refusal : fromSecond.refusal;
+            return compared;
+        }
+        const std::size_t common = std::min(fromFirst.bytes, fromSecond.bytes);
+        if (std::memcmp(firstBlock, secondBlock, common) != 0) {
+            std::size_t at = 0;
+            while (firstBlock[at] == secondBlock[at])
+                ++at;
+            compared.differsAt = offset + at;
+            return compared;
+        }
+        if (fromFirst.bytes != fromSecond.bytes) {
+            compared.lengthsDiffer = true;
+            return compared;
+        }
+        // A block shorter than asked for is the end of both files.
+        if (fromFirst.bytes < CompareBlock)
+            break;
+    }
+    compared.equal = true;
+    return compared;
+}
+
 BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
     using Cause = BackupFailure::Cause;
     BackupCheck check;
@@ -49,44 +90,23 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
         problem.cause = Cause::SameFile;
         return check;
     }
-    // Both blocks in one piece of memory that goes back to the system with the check, so
-    // that it does not stay with the run through the loop; refused, it is the run's
-    // failure for lack of memory, as any other allocation's.
-    const platform::MemoryBlock blocks(2 * CompareBlock);
-    if (blocks.Bytes() == nullptr)
-        throw std::bad_alloc();
-    unsigned char* const dataBlock = blocks.Bytes();
-    unsigned char* const backupBlock = blocks.Bytes() + CompareBlock;
-    for (std::uint64_t offset = 0;; offset += CompareBlock) {
-        const platform::Transfer fromData =
-            platform::ReadAt(data.file, offset, dataBlock, CompareBlock);
-        const platform::Transfer fromBackup =
-            platform::ReadAt(backup.file, offset, backupBlock, CompareBlock);
-        if (fromData.refusal != Refusal::None || fromBackup.refusal != Refusal::None) {
-            problem.cause = fromData.refusal != Refusal::None ? Cause::DataFileUnreadable
-                                                              : Cause::BackupUnreadable;
-            problem.refusal =
-                fromData.refusal != Refusal::None ? fromData.refusal : fromBackup.refusal;
-            return check;
-        }
-        const std::size_t common = std::min(fromData.bytes, fromBackup.bytes);
-        if (std::memcmp(dataBlock, backupBlock, common) != 0) {
-            std::size_t at = 0;
-            while (dataBlock[at] == backupBlock[at])
-                ++at;
-            problem.cause = Cause::Bytes;
-            problem.differsAt = offset + at;
-            return check;
-        }
-        if (fromData.bytes != fromBackup.bytes) {
-            problem.cause = Cause::Lengths;
-            problem.dataBytes = platform::LengthOf(data.file).bytes;
-            problem.backupBytes = platform::LengthOf(backup.file).bytes;
-            return check;
-        }
-        // A block shorter than asked for is the end of both files.
-        if (fromData.bytes < CompareBlock)
-            break;
+    const FileComparison compared = CompareOpenFiles(data.file, backup.file);
+    if (compared.refusal != Refusal::None) {
+        problem.cause =
+            compared.secondRefused ? Cause::BackupUnreadable : Cause::DataFileUnreadable;
+        problem.refusal = compared.refusal;
+        return check;
+    }
+    if (compared.lengthsDiffer) {
+        problem.cause = Cause::Lengths;
+        problem.dataBytes = platform::LengthOf(data.file).bytes;
+        problem.backupBytes = platform::LengthOf(backup.file).bytes;
+        return check;
+    }
+    if (!compared.equal) {
+        problem.cause = Cause::Bytes;
+        problem.differsAt = compared.differsAt;
+        return check;
     }
     check.matches = true;
     check.dataFile = data.identity;

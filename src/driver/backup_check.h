@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "areastore/board_files.h"
 #include "messages/describe.h"
 #include "platform/files.h"
@@ -16,6 +18,17 @@ struct BackupCheck {
     platform::File backupHandle;    // ... and the backup, when it matches
     BackupFailure problem;
 };
+
+// Two open files compared byte for byte from the first byte to the end of both: equal, or
+// where they differ first, or that one is longer, or which could not be read.
+struct FileComparison {
+    bool equal = false;
+    bool lengthsDiffer = false;
+    std::uint64_t differsAt = 0;
+    Refusal refusal = Refusal::None;
+    bool secondRefused = false;  // the refusal was the second file's
+};
+FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second);
 
 // Opens the data file and the backup read-only, as the run opens its files, and compares
 // them byte for byte in large blocks, from the first byte to the end of both. A backup

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "driver/backup_check.h"
 #include "driver/main_sites.h"
 #include "failure/failure_table.h"
+#include "messages/describe.h"
 #include "platform/backup_names.h"
 #include "platform/files.h"
 
@@ -37,7 +39,69 @@ Refusal GiveKeptBackupName(const BoardFiles& files, const Text& to, bool exactly
     return platform::RemoveName(kept);
 }
 
+// Whether the two backups hold the same bytes; false where either cannot be read.
+bool SameBytes(const Text& first, const Text& second) {
+    const platform::FileOpen one = platform::OpenFile(first, platform::Access::ReadOnly);
+    const platform::FileOpen other = platform::OpenFile(second, platform::Access::ReadOnly);
+    return one.refusal == Refusal::None && other.refusal == Refusal::None &&
+           CompareOpenFiles(one.file, other.file).equal;
+}
+
+// The generations a commit moves, before the kept backup becomes FAREA.002: the older
+// ones up by one, the oldest dropped.
+void RotateGenerations(const BoardFiles& files, int backups) {
+    for (int n = backups; n > 2; --n) {
+        const Text older = BackupGenerationName(files, n - 1);
+        if (!platform::NameExists(older))
+            continue;
+        const Refusal moved = platform::RenameOver(older, BackupGenerationName(files, n));
+        if (moved != Refusal::None)
+            RaiseForName(moved, older);
+    }
+}
+
 }  // namespace
+
+void CheckBackupNames(const BoardFiles& files, int backups) {
+    const auto check = [&](const Text& name, const Text& secondNameOf) {
+        const platform::NameTrust trust =
+            platform::TrustOfName(name, files.dataFile.text(), secondNameOf);
+        if (trust.refusal == Refusal::None && trust.foreign.kind == ReasonKind::None)
+            return;
+        FailureDetail detail;
+        detail.action = Action::TrustBackupName;
+        detail.name = name;
+        detail.hostPath = trust.hostPath.empty() ? platform::HostPathForName(name) : trust.hostPath;
+        detail.reason = trust.foreign;
+        if (trust.refusal != Refusal::None) {
+            detail.action = Action::KeepBackups;
+            RaiseRefusal(trust.refusal, MainSite(MainPosition::TrustBackupNames),
+                         std::move(detail));
+        }
+        RaiseRefusal(Refusal::AccessDenied, MainSite(MainPosition::TrustBackupNames),
+                     std::move(detail));
+    };
+    check(KeptBackupName(files), files.backup);
+    for (int n = 2; n <= backups; ++n)
+        check(BackupGenerationName(files, n), Text());
+}
+
+std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files) {
+    std::vector<Text> notes;
+    for (const platform::LeftoverCopy& leftover :
+         platform::ClearLeftoverCopies(files.backup, files.dataFile.text())) {
+        if (leftover.foreign.kind != ReasonKind::None) {
+            notes.push_back(leftover.hostPath +
+                            " is left where it is: named as a copy's leftover, but " +
+                            RefusalReasonWords(Refusal::AccessDenied, leftover.foreign,
+                                               FailureNumber::AccessDenied, TextEncoding::Ascii));
+        } else {
+            notes.push_back(leftover.hostPath + ", a copy's leftover, cannot be removed: " +
+                            RefusalWords(leftover.refusal));
+        }
+    }
+    return notes;
+}
 
 Text KeptBackupName(const BoardFiles& files) {
     return BackupDirectoryOf(files) + ".farea.kept";
@@ -64,15 +128,24 @@ KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway) {
     if (!platform::NameExists(files.backup))
         return kept;
     kept.name = platform::NameAsFound(files.backup);
+    Refusal refusal = Refusal::None;
     if (moveAway) {
-        kept.kept = platform::RenameOver(files.backup, KeptBackupName(files)) == Refusal::None;
+        refusal = platform::RenameToFreeName(files.backup, KeptBackupName(files));
         kept.renamed = true;
-        return kept;
+    } else {
+        const platform::SecondName second =
+            platform::GiveSecondName(files.backup, KeptBackupName(files));
+        refusal = second.refusal;
+        kept.renamed = second.renamed;
     }
-    const platform::SecondName second =
-        platform::GiveSecondName(files.backup, KeptBackupName(files));
-    kept.kept = second.refusal == Refusal::None;
-    kept.renamed = second.renamed;
+    // A file that came under the hidden name after the check is not replaced, and the old
+    // backup is not left to the copy; any other refusal the copy meets as well.
+    // A refusal with the hidden name made (its flush failed) stops the run too: the old
+    // backup stands there, where the next run finds it and gives it its name back.
+    if (refusal == Refusal::NameTaken ||
+        (refusal != Refusal::None && platform::NameExists(KeptBackupName(files))))
+        RaiseForName(refusal, KeptBackupName(files));
+    kept.kept = refusal == Refusal::None;
     return kept;
 }
 
@@ -87,31 +160,47 @@ void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept) {
     (void)GiveKeptBackupName(files, kept.name, true);
 }
 
-void KeepBackupGenerations(const BoardFiles& files, const KeptBackup& kept, int backups) {
-    if (!kept.kept)
+PendingBackups::PendingBackups(const BoardFiles& files, const KeptBackup& kept, int backups)
+    : files_(files), kept_(kept), backups_(backups), settled_(!kept.kept) {
+    if (settled_)
         return;
-    if (kept.renamed && platform::NameAsFound(files.backup) != kept.name) {
-        const Refusal named = platform::RenameOver(files.backup, kept.name, true);
+    if (kept_.renamed && platform::NameAsFound(files_.backup) != kept_.name) {
+        const Refusal named = platform::RenameOver(files_.backup, kept_.name, true);
         if (named != Refusal::None)
-            RaiseForName(named, files.backup);
+            RaiseForName(named, files_.backup);
     }
-    if (backups <= 1) {
-        const Refusal removed = platform::RemoveName(KeptBackupName(files));
-        if (removed != Refusal::None)
-            RaiseForName(removed, KeptBackupName(files));
+    // The same bytes again: the old backup stays what it was, and no generation moves.
+    if (SameBytes(KeptBackupName(files_), files_.backup)) {
+        PutOldBackupBack(files_, kept_);
+        settled_ = true;
+    }
+}
+
+PendingBackups::~PendingBackups() {
+    if (settled_)
         return;
+    // A refusal leaves the hidden name, which the next run gives its name back.
+    try {
+        PutOldBackupBack(files_, kept_);
+    } catch (...) {
     }
-    for (int n = backups; n > 2; --n) {
-        const Text older = BackupGenerationName(files, n - 1);
-        if (!platform::NameExists(older))
-            continue;
-        const Refusal moved = platform::RenameOver(older, BackupGenerationName(files, n));
+}
+
+void PendingBackups::Commit() {
+    if (settled_)
+        return;
+    const Text keptName = KeptBackupName(files_);
+    if (backups_ <= 1) {
+        const Refusal removed = platform::RemoveName(keptName);
+        if (removed != Refusal::None)
+            RaiseForName(removed, keptName);
+    } else {
+        RotateGenerations(files_, backups_);
+        const Refusal moved = GiveKeptBackupName(files_, BackupGenerationName(files_, 2));
         if (moved != Refusal::None)
-            RaiseForName(moved, older);
+            RaiseForName(moved, keptName);
     }
-    const Refusal moved = GiveKeptBackupName(files, BackupGenerationName(files, 2));
-    if (moved != Refusal::None)
-        RaiseForName(moved, KeptBackupName(files));
+    settled_ = true;
 }
 
 }  // namespace areaflag

@@ -20,6 +20,7 @@ enum class MainPosition : std::uint16_t {
     ReadRunSettings,
     ShareDataFile,
     KeepBackups,
+    TrustBackupNames,
 };
 
 constexpr FailureSite MainSite(MainPosition position) {

@@ -121,7 +121,8 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    completed.backupNotes = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding);
+    PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding,
+                                            completed.backupNotes);
 
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's
     // screen stays as it is.
@@ -136,7 +137,13 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
             ShowScreenNow(console);
             OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         }
-        completed.changed += GetFlagBit4(store.AreaBuffer) != config.SwitchOn ? 1 : 0;
+        if (GetFlagBit4(store.AreaBuffer) != config.SwitchOn) {
+            // The backups' new state is final before the first byte of the data changes; a
+            // file open only for reading takes no change, and its write fails as it stands.
+            if (store.AreaFile.access() != platform::Access::ReadOnly)
+                backups.Commit();
+            completed.changed += 1;
+        }
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber);
     }

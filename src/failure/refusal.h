@@ -33,6 +33,10 @@ enum class ReasonKind : std::uint8_t {
     OthersFileInSticky,  // a file of user `number`'s in a directory that keeps users from
                          // replacing each other's files
     NoRoom,              // `number` bytes are needed, and the file system has fewer free
+    SymbolicLink,        // the name itself is a symbolic link
+    SharedFile,          // a file that `number` names share, not one of its own
+    OthersFile,          // a file of user `number`'s, who owns neither the data file nor the run
+    OpenDirectory,       // `place`, the directory, lets any user put files there (not sticky)
 };
 
 struct RefusalReason {

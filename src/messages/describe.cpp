@@ -41,6 +41,17 @@ namespace areaflag {
                    ", and its directory lets only a file's owner replace it (sticky)";
         case ReasonKind::NoRoom:
             return "no room for " + GroupedNumber(reason.number) + " bytes on its file system";
+        case ReasonKind::SymbolicLink:
+            return "a symbolic link, not a file";
+        case ReasonKind::SharedFile:
+            return "a file with " + std::to_string(reason.number) +
+                   " names, which other names share";
+        case ReasonKind::OthersFile:
+            return "a file of user " + std::to_string(reason.number) +
+                   ", who owns neither FAREA.DAT nor this run";
+        case ReasonKind::OpenDirectory:
+            return "its directory " + ShownCut(reason.place, encoding) +
+                   " lets any user put files there (writable by all, not sticky)";
         case ReasonKind::None:
             break;
     }
@@ -128,6 +139,8 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
                    std::to_string(detail.madeUpFirst) + " to " + std::to_string(detail.madeUpLast) +
                    " may now hold bytes that were never there; nothing of area " +
                    std::to_string(detail.area) + " was written";
+        case Action::TrustBackupName:
+            return "will not keep backups under " + where;
     }
     return {};
 }
@@ -143,6 +156,9 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
             return "a second run waits for nothing and changes nothing";
         case Action::CheckWrittenArea:
             return FailureNumberWords(failure.number);
+        case Action::TrustBackupName:
+            return ReasonWords(failure, encoding) +
+                   "; nothing of the board's backups was moved, replaced or removed";
         default:
             break;
     }

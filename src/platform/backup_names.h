@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/refusal.h"
 
@@ -19,14 +20,34 @@ bool NameExists(const std::string& name);
 // the name as given. Windows keeps names as given.
 std::string NameAsFound(const std::string& name);
 
+// What stands under a name that backups are kept under, the name itself (a link there is
+// not followed). A file is plainly the board's when it is a regular file with one name, or a
+// second name of the file under `secondNameOf` (empty: none), owned by the owner of
+// `dataFile` or the user running, in a directory where no other user can have put it (not
+// writable by all, or sticky, so that each file there was put by its owner). Anything else
+// is told by `foreign`. Windows tells directories and reparse points, not owners.
+struct NameTrust {
+    Refusal refusal = Refusal::None;  // the name could not be looked at
+    bool exists = false;
+    std::string hostPath;   // where the name stands, for the words
+    RefusalReason foreign;  // kind None: nothing there, or plainly the board's
+};
+NameTrust TrustOfName(const std::string& name, const std::string& dataFile,
+                      const std::string& secondNameOf);
+
 // Gives the existing file `from` the second name `to`, which must be free: a hard link where
 // the file system has them, so that `from` keeps its file, else a rename (`renamed`: `from`
-// is gone until the file is given its name back).
+// is gone until the file is given its name back). Whatever stands under `to` stays there,
+// and the refusal is NameTaken.
 struct SecondName {
     Refusal refusal = Refusal::None;
     bool renamed = false;
 };
 SecondName GiveSecondName(const std::string& from, const std::string& to);
+
+// Renames the existing file `from` to `to`, which must be free (NameTaken, and nothing
+// renamed, when anything stands there).
+Refusal RenameToFreeName(const std::string& from, const std::string& to);
 
 // Renames the existing file `from` to `to`, in one step replacing a file there. With
 // `exactly`, the new name's last component is taken as written, not looked up in other
@@ -35,5 +56,18 @@ Refusal RenameOver(const std::string& from, const std::string& to, bool exactly 
 
 // Removes the name; a name that does not exist is no refusal.
 Refusal RemoveName(const std::string& name);
+
+// The full-size temporary files that a copy to `backup` leaves beside it when it is ended
+// between the copy and its rename, on a file system without unnamed files: those that are
+// plainly the run's own (the copy's name pattern, a regular file with one name, owned by
+// the user running or the owner of `dataFile`) are removed; the others are listed with
+// what makes them not the run's, and left alone.
+struct LeftoverCopy {
+    std::string hostPath;
+    RefusalReason foreign;            // kind None: the run's own, but its removal was refused
+    Refusal refusal = Refusal::None;  // why it was not removed, when it is the run's own
+};
+std::vector<LeftoverCopy> ClearLeftoverCopies(const std::string& backup,
+                                              const std::string& dataFile);
 
 }  // namespace areaflag::platform

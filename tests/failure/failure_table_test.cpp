@@ -22,7 +22,7 @@ TEST(FailureTableTest, EachKindHasItsFailureNumber) {
         {Refusal::InsufficientMemory, 7}, {Refusal::BadEnvironment, 241},
         {Refusal::PrinterOutOfPaper, 27}, {Refusal::BadFileName, 64},
         {Refusal::DiskFull, 61},          {Refusal::Other, 51},
-        {Refusal::ForeignHardLink, 75},
+        {Refusal::ForeignHardLink, 75},   {Refusal::NameTaken, 75},
     };
     for (const auto& [refusal, number] : table) {
         EXPECT_EQ(ExitStatusFor(FailureNumberFor(refusal)), number) << static_cast<int>(refusal);

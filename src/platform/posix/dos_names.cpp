@@ -48,16 +48,6 @@ std::string AsciiUpperName(const std::string& name) {
     return upper;
 }
 
-bool SameLetters(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // `dir` is "" for the working directory.
 std::string Join(const std::string& dir, const std::string& component) {
     if (dir.empty())
@@ -216,6 +206,16 @@ Entry FindEntry(const std::string& dir, const std::string& component) {
 }
 
 }  // namespace
+
+bool SameLetters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
 
 ResolvedName LiteralHostPath(const std::string& dosName) {
     ResolvedName literal;

@@ -19,6 +19,9 @@ struct ResolvedName {
     bool exists = false;
 };
 
+// Whether the two names differ at most in the case of their ASCII letters.
+bool SameLetters(const std::string& a, const std::string& b);
+
 // Resolves a DOS-style name:
 // - "*", "?" or a NUL byte anywhere is BadFileName;
 // - "\" and "/" both separate components; empty components are skipped, "." and ".."
