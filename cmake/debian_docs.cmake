@@ -46,9 +46,12 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/debian-changelog.in
 find_program(GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${doc_dir}/changelog.Debian.gz ${doc_dir}/changelog.gz
   COMMAND ${GZIP} -9nkf ${doc_dir}/changelog.Debian
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${doc_dir}/changelog
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    -DOUTPUT=${doc_dir}/changelog -DPACKAGE_VERSION=${AREAFLAG_DEBIAN_VERSION}
+    -P ${PROJECT_SOURCE_DIR}/cmake/packaged_changelog.cmake
   COMMAND ${GZIP} -9nf ${doc_dir}/changelog
   DEPENDS ${doc_dir}/changelog.Debian ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    ${PROJECT_SOURCE_DIR}/cmake/packaged_changelog.cmake
   VERBATIM
   COMMENT "Compressing the changelogs")
 add_custom_target(debian_docs ALL DEPENDS ${doc_dir}/changelog.Debian.gz ${doc_dir}/changelog.gz)

@@ -8,6 +8,8 @@
 #   package  build + dpkg-shlibdeps, which finds the .deb's library dependencies,
 #            lintian, which checks the .deb, and systemd's systemd-analyze, which rates
 #            and verifies the example service
+#   unicode  Unicode's data files, for scripts/make-invisible-table.sh only (the table
+#            it makes is committed; nothing else needs them)
 set -euo pipefail
 profile=${1:-test}
 packages=(cmake g++ make pkg-config)
@@ -17,6 +19,7 @@ case "$profile" in
     fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
     package) packages+=(dpkg-dev lintian systemd) ;;
+    unicode) packages+=(unicode-data perl) ;;
     *) echo "install-deps.sh: unknown profile '$profile'" >&2; exit 2 ;;
 esac
 missing=()

@@ -108,6 +108,12 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
         pass "$(basename "$page") formats without a warning"
     else fail "$(basename "$page"): $problems"; fi
 done
+# The changelog's first section is the package's own, never "Unreleased".
+first_section=$(zcat "$root/usr/share/doc/areaflag/changelog.gz" | grep -m1 '^## ' || true)
+case "$first_section" in
+    "## ${version}-1"*) pass "changelog.gz begins with the package's version: $first_section" ;;
+    *) fail "changelog.gz begins with \"$first_section\", not the package's version" ;;
+esac
 
 # A whole session with the programs given as paths: sample board, rehearsal, run, compare.
 session() {

@@ -6,7 +6,7 @@
 # Wine, and builds and checks the .deb. Works in a fresh clone and in a used one, before
 # or after scripts/demo.sh. Its last line says how each leg went and how long it all
 # took, also when a leg fails (the script then stops there and exits non-zero); the
-# line above it counts the CTest tests of the builds.
+# line above it counts the CTest tests of the builds: passed, skipped, failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,13 +17,14 @@ started=$SECONDS
 results=()
 current_leg=
 tests_passed=0
+tests_skipped=0
 tests_failed=0
 summarize() {
     local status=$?
     [ -n "$current_leg" ] && results+=("$current_leg FAILED")
     local elapsed=$((SECONDS - started)) joined
     joined=$(IFS=,; echo "${results[*]}" | sed 's/,/, /g')
-    echo "$tests_passed passed, $tests_failed failed"
+    echo "$tests_passed passed, $tests_skipped skipped, $tests_failed failed"
     printf 'test.sh: %s in %dm%02ds\n' "${joined:-nothing run}" $((elapsed / 60)) $((elapsed % 60))
     exit "$status"
 }
@@ -57,13 +58,16 @@ test_build() {
     local log=$dir/ctest-summary.log status=0
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" | tee "$log" ||
         status=$?
-    # "100% tests passed, 0 tests failed out of 224"
-    local counts
+    # "100% tests passed, 0 tests failed out of 224", where CTest counts a skipped test
+    # as passed; each skipped one is listed below it as "  148 - Suite.Name (Skipped)".
+    local counts skipped
     counts=$(sed -nE 's/.* tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$log")
+    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
     if [ -n "$counts" ]; then
         set -- $counts
         tests_failed=$((tests_failed + $1))
-        tests_passed=$((tests_passed + $2 - $1))
+        tests_skipped=$((tests_skipped + skipped))
+        tests_passed=$((tests_passed + $2 - $1 - skipped))
     fi
     [ "$status" -eq 0 ] || return "$status"
     scripts/skipped-tests.sh "$dir"

@@ -409,7 +409,7 @@ expect_status "list rows" 0
 expect_list_output rows out $' area  bit4  flags  text\r\n    5     0  ----   Area 5: Music\r\n    6     1  0---   Area 6: Documents\r\n    7     0  ----   Area 7: Source code\r\n'
 run_list csv --csv 'c:\listed\mwork\farea.dat' 9 10
 expect_status "list csv" 0
-expect_list_output csv out $'area,bit4,flags,text\r\n9,1,\'----,Area 9: Networking\r\n10,0,0---,Area 10: Archivers\r\n'
+expect_list_output csv out $'area,bit4,flags,bit0,bit1,bit2,bit3,text\r\n9,1,16,0,0,0,0,Area 9: Networking\r\n10,0,1,1,0,0,0,Area 10: Archivers\r\n'
 
 printf 'C:\\LISTED\r\nON\r\n5\r\n7\r\n' >"$drive_c/LISTED/RUN.CFG"
 printf 'C:\\LISTED\r\nON\r\n5\r\n13\r\n' >"$drive_c/LISTED/RUN13.CFG"

@@ -54,7 +54,7 @@ bool InterpreterWouldNotTakeLiterally(const Text& basePath) {
         return true;
     const Text special = " \t,;=&|<>^()\"%!*?+";
     for (const char c : basePath) {
-        if (static_cast<unsigned char>(c) < 0x20 || special.find(c) != Text::npos)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || special.find(c) != Text::npos)
             return true;
     }
     return false;

@@ -1,7 +1,9 @@
 #include "messages/shown_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace areaflag {
 
@@ -54,11 +56,22 @@ Utf8Character Utf8At(const std::string& text, std::size_t at) {
     return character;
 }
 
-// Characters that show nothing of their own but turn, join or hide the text around them.
-bool IsInvisibleFormat(std::uint32_t code) {
-    return code == 0x00AD || code == 0x061C || (code >= 0x200B && code <= 0x200F) ||
-           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) ||
-           code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+struct CodeRange {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+// The characters that draw nothing a reader can see: those that turn, join or hide the
+// text around them, select a variant, fill or blank. Made from Unicode's data files.
+constexpr CodeRange InvisibleCharacters[] = {
+#include "messages/invisible_characters.inc"
+};
+
+bool IsInvisible(std::uint32_t code) {
+    const auto after = std::upper_bound(
+        std::begin(InvisibleCharacters), std::end(InvisibleCharacters), code,
+        [](std::uint32_t value, const CodeRange& range) { return value < range.first; });
+    return after != std::begin(InvisibleCharacters) && code <= std::prev(after)->last;
 }
 
 std::string CodeOf(std::uint32_t code) {
@@ -85,7 +98,7 @@ std::vector<std::string> Units(const std::string& bytes, TextEncoding encoding, 
         } else if (const Utf8Character character =
                        encoding == TextEncoding::Utf8 ? Utf8At(bytes, at) : Utf8Character{};
                    character.length > 0 && character.code >= 0xA0) {
-            if (IsInvisibleFormat(character.code))
+            if (IsInvisible(character.code))
                 units.push_back(CodeOf(character.code));
             else
                 units.push_back(bytes.substr(at, character.length));

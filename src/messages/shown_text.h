@@ -7,9 +7,11 @@
 // - "^", "<" and '"' as <5E>, <3C> and <22>, so that a literal "^[" is never taken for
 //   an ESC, a literal "<EF>" never for a byte, and a quote never ends a quoted text;
 // - in a UTF-8 locale, a well-formed UTF-8 character as it is, but C1 controls
-//   (U+0080 to U+009F) as their bytes <C2><9B>, and the invisible characters that turn
-//   or hide text (bidirectional overrides and marks, zero-width characters, the byte
-//   order mark) as their code, <U+202E>;
+//   (U+0080 to U+009F) as their bytes <C2><9B>, and every character that draws nothing
+//   a reader can see as its code, <U+202E>: those that turn or hide text (bidirectional
+//   overrides and marks, zero-width characters, the byte order mark), the other
+//   default-ignorable ones (variation selectors, tag characters, fillers), the other
+//   format characters and separators, and the blanks other than the ASCII blank;
 // - every other byte from 0x80 on as <HH>.
 // Each unit is the shown form of one character, so that a cut never splits one.
 

@@ -114,10 +114,10 @@ TEST(BackupCommandTest, SourceAndTargetInLowerCaseAfterCopy) {
 }
 
 TEST(InterpreterLiteralTest, CharactersAnInterpreterWouldNotTakeLiterally) {
-    for (const char c : Text(" \t,;=&|<>^()\"%!\x01\x1f", 17))
+    for (const char c : Text(" \t,;=&|<>^()\"%!\x01\x1f\x7f", 18))
         EXPECT_TRUE(InterpreterWouldNotTakeLiterally("C:\\B" + Text(1, c) + "B")) << int(c);
     EXPECT_TRUE(InterpreterWouldNotTakeLiterally(Text("C:\\B\0B", 6)));
-    for (const char* literal : {"C:\\BBS", "C:\\B-X", "C:\\B~X", "C:\\B\x7FX", "C:\\B\xE9X", ""})
+    for (const char* literal : {"C:\\BBS", "C:\\B-X", "C:\\B~X", "C:\\B\xE9X", ""})
         EXPECT_FALSE(InterpreterWouldNotTakeLiterally(literal)) << literal;
 }
 

@@ -139,7 +139,7 @@ TEST_F(BackupTest, BasePathThatTheInterpreterWouldSplitOrInterpretIsCopiedByTheP
     // Pasted unquoted into the command, each of these would be split or read as something
     // else by an interpreter: the program makes the backup itself instead.
     std::vector<std::string> names = {"MY BBS", "%PATH%"};
-    for (const char c : std::string(" \t,;=&|<>^()\"%!\x01\n\x1B\x1F"))
+    for (const char c : std::string(" \t,;=&|<>^()\"%!\x01\n\x1B\x1F\x7F"))
         names.push_back(std::string("B") + c + "X");
     const Rows processed = {BackingUp,
                             "",
@@ -165,7 +165,7 @@ TEST_F(BackupTest, BasePathThatTheInterpreterWouldSplitOrInterpretIsCopiedByTheP
     }
 
     // Every other byte is taken literally by the interpreter, which still makes the copy.
-    for (const std::string name : {"B-X", "B~X", "B\x7FX", "B\xE9X"}) {
+    for (const std::string name : {"B-X", "B~X", "B\xE9X"}) {
         SCOPED_TRACE(name);
         const std::string before = BoardAt(name);
         SessionOptions options = Options(ConfigText({"C:\\" + name, "on", "5", "7"}));

@@ -227,6 +227,10 @@ TEST_F(FailureWordsTest, InterpreterShowsNamesByTheSameRule) {
          "A\xE2\x80\xAE"
          "TXT",
          "C", "A<E2><80><AE>TXT"},
+        {"a tag character, which draws nothing, UTF-8 locale",
+         "A\xF3\xA0\x80\x81"
+         "TXT",
+         "C.UTF-8", "A<U+E0001>TXT"},
         {"a letter of another alphabet, UTF-8 locale", "\xC3\x84RGER", "C.UTF-8", "\xC3\x84RGER"},
         {"a letter of another alphabet, C locale", "\xC3\x84RGER", "C", "<C3><84>RGER"},
         {"a literal escape", "A^[<EF>", "C.UTF-8", "A<5E>[<3C>EF>"},

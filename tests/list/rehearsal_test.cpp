@@ -202,6 +202,12 @@ TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
         GTEST_SKIP() << "switching to an unprivileged user needs root";
     if (::access("/usr/bin/setpriv", X_OK) != 0)
         GTEST_SKIP() << "setpriv is not installed";
+    if (const std::string why = WhyNobodyCannotEnter(dir_.path()); !why.empty())
+        GTEST_SKIP() << why;
+    // The interpreter that COMSPEC names where the user can run it: the build tree may lie
+    // in a directory that only its owner may enter.
+    const ProgramsForNobody programs = CopyProgramsForNobody(dir_.path());
+    ASSERT_EQ(programs.error, "");
     // A user who may read but not write the files or their directories.
     const std::string before = RandomRecords(12);
     WriteData(before);
@@ -212,6 +218,7 @@ TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
     SessionOptions options = ToolOptions({});
     options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                     AREAFLAG_LIST_BIN,  "--config",      "C:\\RUN.CFG"};
+    options.environment["COMSPEC"] = programs.interpreter;
     options.noControllingTerminal = true;
     TerminalSession session(std::move(options));
     ASSERT_TRUE(session.Start());

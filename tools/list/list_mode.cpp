@@ -1,5 +1,6 @@
 // areaflag-list FILE [FIRST [LAST]]: one row per area.
 #include <string>
+#include <vector>
 
 #include "data_file_checks.h"
 #include "messages.h"
@@ -23,8 +24,20 @@ int ListAreas(const Arguments& args) {
                                                  firstOutside ? first : last, areas));
     }
 
-    Table table({{"area", 5, true}, {"bit4", 4, true}, {"flags", 5, false}}, "text", args.csv,
-                TextFormOf(args), args.csv ? 0 : OutputTerminalColumns());
+    // A terminal gets the bits 0 to 3 as one column of digits ("0-2-"); CSV gets the Flags
+    // byte as a number and each bit in a column of its own, cells that a spreadsheet
+    // reads as what they are (a cell like "-123" or "01-3" it would turn into a negative
+    // number or a date).
+    Table table(
+        args.csv ? std::vector<Column>{{"area", 0, false},
+                                       {"bit4", 0, false},
+                                       {"flags", 0, false},
+                                       {"bit0", 0, false},
+                                       {"bit1", 0, false},
+                                       {"bit2", 0, false},
+                                       {"bit3", 0, false}}
+                 : std::vector<Column>{{"area", 5, true}, {"bit4", 4, true}, {"flags", 5, false}},
+        "text", args.csv, TextFormOf(args), args.csv ? 0 : OutputTerminalColumns());
     table.WriteHeader();
     std::string problem;
     for (std::int32_t area = first; area <= last; ++area) {
@@ -32,8 +45,16 @@ int ListAreas(const Arguments& args) {
         if (!file.Read(area, record, problem))
             return FileError(args.file, problem);
         const AreaFields fields = FieldsOf(record);
-        table.WriteRow({std::to_string(area), std::to_string(fields.bit4), fields.otherFlags},
-                       fields.shortText);
+        if (args.csv) {
+            table.WriteRow(
+                {std::to_string(area), std::to_string(fields.bit4), std::to_string(fields.flags),
+                 std::to_string(fields.bits[0]), std::to_string(fields.bits[1]),
+                 std::to_string(fields.bits[2]), std::to_string(fields.bits[3])},
+                fields.shortText);
+        } else {
+            table.WriteRow({std::to_string(area), std::to_string(fields.bit4), fields.otherFlags},
+                           fields.shortText);
+        }
     }
     NoteWhatIsNotListed(args.file, file);
     return ExitGood;

@@ -36,8 +36,11 @@ AreaFields FieldsOf(const AreaRecord& record) {
     fields.bit4 = GetFlagBit4(record);
     const std::int16_t bits[] = {GetFlagBit0(record), GetFlagBit1(record), GetFlagBit2(record),
                                  GetFlagBit3(record)};
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
+        fields.bits[k] = bits[k];
         fields.otherFlags.push_back(bits[k] != 0 ? static_cast<char>('0' + k) : '-');
+    }
+    fields.flags = record.bytes[FlagsOffset];
     fields.shortText = GetShortText(record);
     return fields;
 }

@@ -19,6 +19,8 @@ namespace areaflag::list {
 struct AreaFields {
     int bit4 = 0;
     std::string otherFlags;  // bits 0 to 3: the digit of each set bit, "-" for a clear one
+    int flags = 0;           // the whole Flags byte, 0 to 255
+    int bits[4] = {};        // bits 0 to 3, each 0 or 1
     std::string shortText;   // ShortText as the store reads it, raw bytes
 };
 AreaFields FieldsOf(const AreaRecord& record);
