@@ -98,7 +98,7 @@ bool AsksForDryRun(const Text& commandTail, Text& configName) {
 }  // namespace
 
 void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening,
-                TextEncoding encoding, PreparedRun& prepared) {
+                TextEncoding encoding, PreparedRun& prepared, Console* console) {
     prepared.config = ReadRunConfig(commandTail, encoding);
     const RunConfig& config = prepared.config;
 
@@ -109,7 +109,7 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
                                      BasePathHints(config.BasePath));
     OpenAndReadRecord(store, 1, opening);
     if (opening != AreaFileOpening::ReadOnly)
-        LockBoardForRun(store);
+        LockBoardForRun(store, console);
     const std::int32_t counted = CountAreas(store);
     prepared.AreaCount = AreaCountOf(counted);
     CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {}, encoding);
@@ -123,15 +123,18 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
 void PerformRun(Console& console, AreaStore& store, const Text& commandTail, TextEncoding encoding,
                 PreparedRun& prepared, CompletedRun& completed) {
     ClearScreen(console);
-    PrepareRun(store, commandTail, AreaFileOpening::FallBackAndCreate, encoding, prepared);
+    // The settings first: the wait for a board program's lock of the whole file, which
+    // the run lock may meet, is one of them.
+    const RunSettings settings = ReadRunSettings();
+    store.lockWaitSeconds = settings.lockWaitSeconds;
+    PrepareRun(store, commandTail, AreaFileOpening::FallBackAndCreate, encoding, prepared,
+               &console);
     const RunConfig& config = prepared.config;
 
     PrintText(console, "Backing up FAREA.DAT to FAREA.001");
     EndLine(console);
     EndLine(console);
     EndLine(console);
-    const RunSettings settings = ReadRunSettings();
-    store.lockWaitSeconds = settings.lockWaitSeconds;
     BackUpAreaFile(console, prepared.BasePath, store, settings, encoding);
 
     const std::int16_t loopBound = config.LastArea;

@@ -128,6 +128,8 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
                    std::to_string(detail.madeUpFirst) + " to " + std::to_string(detail.madeUpLast) +
                    " may now hold bytes that were never there; nothing of area " +
                    std::to_string(detail.area) + " was written";
+        case Action::LockForRun:
+            return "cannot lock " + where + " for the run";
     }
     return {};
 }
@@ -143,6 +145,11 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
             return "a second run waits for nothing and changes nothing";
         case Action::CheckWrittenArea:
             return FailureNumberWords(failure.number);
+        case Action::LockForRun:
+            if (failure.detail.refusal == Refusal::SharingViolation)
+                return "held by another program, which locks the whole file or a wide range of "
+                       "it";
+            break;
         default:
             break;
     }
