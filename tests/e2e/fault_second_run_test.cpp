@@ -238,6 +238,9 @@ TEST_F(FaultSecondRunTest, SettingsOutsideTheirRangeStopTheRunBeforeTheBackup) {
         options.environment[c.variable] = c.value;
         const RunOutcome outcome = Run(options);
         EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 5) << outcome.exit.status;
+        // Read before the count, so the report stands where one before the backup does, with
+        // no "Backing up" line above it.
+        EXPECT_EQ(UsedRows(outcome), (std::vector<std::string>{"", "Error 5 at pgm-ctr: 9"}));
         EXPECT_NE(LastWordsOf(outcome).find(c.variable), std::string::npos) << LastWordsOf(outcome);
         EXPECT_TRUE(HoldsBytes(Data(), before));
         EXPECT_FALSE(Backup().has_value());
