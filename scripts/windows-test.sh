@@ -362,19 +362,24 @@ kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 
 # A whole-file LockFileEx of another Windows process, held three seconds, is no other run:
-# the run waits for it where it takes its run lock, then completes.
-cp "$work/locked.dat" "$data"
-rm -f "$(backup_of "$drive_c/LOCKED/MWORK")"
-if lock_record 'C:\LOCKED\MWORK\FAREA.DAT' whole 3000; then
+# the run waits for it where it takes its run lock, then completes. A board of its own:
+# the helper that held C:\LOCKED's record for good may still be there.
+make_board WHOLELOCK 'C:\WHOLELOCK' ON 5 7
+data=$drive_c/WHOLELOCK/MWORK/FAREA.DAT
+cp "$data" "$work/whole-locked.dat"
+cp "$data" "$work/whole-locked-on.dat"
+for area in 5 6 7; do set_bit4 "$work/whole-locked-on.dat" "$area" ON; done
+if lock_record 'C:\WHOLELOCK\MWORK\FAREA.DAT' whole 3000; then
     locked_at=$(date +%s%N)
-    run_areaflag whole-locked 'C:\LOCKED\RUN.CFG'
+    run_areaflag whole-locked 'C:\WHOLELOCK\RUN.CFG'
     waited_ms=$((($(date +%s%N) - locked_at) / 1000000))
     expect_status whole-locked 0
     if [ "$waited_ms" -ge 2500 ]; then pass "whole-locked: waited ${waited_ms} ms for the lock"
     else fail "whole-locked: ended after ${waited_ms} ms, before the lock was given back"; fi
-    expect_same whole-locked "data file has bit 4 set in areas 5 to 7" "$data" "$work/locked-on.dat"
-    expect_same whole-locked "backup is the original" "$(backup_of "$drive_c/LOCKED/MWORK")" \
-        "$work/locked.dat"
+    expect_same whole-locked "data file has bit 4 set in areas 5 to 7" "$data" \
+        "$work/whole-locked-on.dat"
+    expect_same whole-locked "backup is the original" \
+        "$(backup_of "$drive_c/WHOLELOCK/MWORK")" "$work/whole-locked.dat"
 else fail "whole-locked: the helper could not lock the file"; fi
 wait "$holder" 2>/dev/null || true
 
