@@ -376,6 +376,28 @@ else fail "locked-for-good: the helper could not lock the record"; fi
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 
+# A whole-file LockFileEx of another Windows process, held three seconds, is no other run:
+# the run waits for it where it takes its run lock, then completes. A board of its own:
+# the helper that held C:\LOCKED's record for good may still be there.
+make_board WHOLELOCK 'C:\WHOLELOCK' ON 5 7
+data=$drive_c/WHOLELOCK/MWORK/FAREA.DAT
+cp "$data" "$work/whole-locked.dat"
+cp "$data" "$work/whole-locked-on.dat"
+for area in 5 6 7; do set_bit4 "$work/whole-locked-on.dat" "$area" ON; done
+if lock_record 'C:\WHOLELOCK\MWORK\FAREA.DAT' whole 3000; then
+    locked_at=$(date +%s%N)
+    run_areaflag whole-locked 'C:\WHOLELOCK\RUN.CFG'
+    waited_ms=$((($(date +%s%N) - locked_at) / 1000000))
+    expect_status whole-locked 0
+    if [ "$waited_ms" -ge 2500 ]; then pass "whole-locked: waited ${waited_ms} ms for the lock"
+    else fail "whole-locked: ended after ${waited_ms} ms, before the lock was given back"; fi
+    expect_same whole-locked "data file has bit 4 set in areas 5 to 7" "$data" \
+        "$work/whole-locked-on.dat"
+    expect_same whole-locked "backup is the original" \
+        "$(backup_of "$drive_c/WHOLELOCK/MWORK")" "$work/whole-locked.dat"
+else fail "whole-locked: the helper could not lock the file"; fi
+wait "$holder" 2>/dev/null || true
+
 # --- 3. areaflag-list.exe: list and rehearse on a C:\ board ----------------------------
 # Self-contained: its own board C:\LISTED made by areaflag-sample.exe (12 areas, bit 4
 # set in areas 6 and 9, bit 0 in the even ones), its own files under $work/list-*.

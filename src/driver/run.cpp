@@ -86,7 +86,7 @@ std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
 }  // namespace
 
 void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening,
-                TextEncoding encoding, PreparedRun& prepared) {
+                TextEncoding encoding, PreparedRun& prepared, Console* console) {
     prepared.config = ReadRunConfig(commandTail, encoding);
     const RunConfig& config = prepared.config;
 
@@ -97,7 +97,7 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
                                      BasePathHints(config.BasePath));
     OpenAndReadRecord(store, 1, opening);
     if (opening != AreaFileOpening::ReadOnly)
-        LockBoardForRun(store);
+        LockBoardForRun(store, console);
     const std::int32_t counted = CountAreas(store);
     prepared.AreaCount = AreaCountOf(counted);
     CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {}, encoding);
@@ -111,10 +111,13 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
 void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
                 TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed) {
     ClearScreen(console);
-    // A setting that cannot serve ends the run before anything of it is shown or opened.
+    // The settings first: a setting that cannot serve ends the run before anything of it is
+    // shown or opened, and the wait for a board program's lock of the whole file, which the
+    // run lock may meet, is one of them.
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
-    PrepareRun(store, request.configName, AreaFileOpening::FallBackAndCreate, encoding, prepared);
+    PrepareRun(store, request.configName, AreaFileOpening::FallBackAndCreate, encoding, prepared,
+               &console);
     const RunConfig& config = prepared.config;
 
     PrintText(console, "Backing up FAREA.DAT to FAREA.001");

@@ -38,9 +38,10 @@ struct CompletedRun {
 // the configuration named by the command tail; counts the records of the data file under
 // line 1 as read, opened as `opening` says; makes the three range checks; cleans the base
 // path, and puts the board's files under it in force for the store. Throws the check
-// message or raises the failure of the step that fails.
+// message or raises the failure of the step that fails. `console`, where a run has one,
+// is shown before a wait for the run lock.
 void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening,
-                TextEncoding encoding, PreparedRun& prepared);
+                TextEncoding encoding, PreparedRun& prepared, Console* console = nullptr);
 
 // The whole job, from the cleared screen to the last area, on the configuration file that
 // `request` names: returns when every area of the range is done, with what it did in

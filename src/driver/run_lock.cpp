@@ -10,12 +10,21 @@ namespace areaflag {
 
 namespace {
 
-void LockBoardThrough(AreaStore& store, const platform::File& file) {
-    const platform::LockOutcome locked = platform::TakeRunLock(file, store.runLock);
-    if (locked.refusal != platform::Refusal::None) {
-        RaiseHeldLock(Action::TakeRunLock, MainPosition::TakeRunLock, store.files,
-                      platform::HostPathOf(file), locked);
+// Another run in the way stops this one at once; a board program's lock of the whole
+// file is waited for as a record's, with the screen showing what the run is doing.
+void LockBoardThrough(AreaStore& store, const platform::File& file, Console* console) {
+    platform::LockOutcome locked = platform::TakeRunLock(file, store.runLock, 0);
+    if (locked.otherProgram && store.lockWaitSeconds > 0) {
+        if (console != nullptr)
+            ShowScreenNow(*console);
+        locked = platform::TakeRunLock(file, store.runLock, store.lockWaitSeconds);
     }
+    if (locked.refusal == platform::Refusal::None)
+        return;
+    const bool anotherRun =
+        locked.refusal == platform::Refusal::SharingViolation && !locked.otherProgram;
+    RaiseHeldLock(anotherRun ? Action::TakeRunLock : Action::LockForRun, MainPosition::TakeRunLock,
+                  store.files, platform::HostPathOf(file), locked);
 }
 
 }  // namespace
@@ -30,15 +39,15 @@ void RaiseHeldLock(Action action, MainPosition position, const BoardFiles& files
     RaiseRefusal(outcome.refusal, MainSite(position), std::move(detail));
 }
 
-void LockBoardForRun(AreaStore& store) {
-    LockBoardThrough(store, store.AreaFile);
+void LockBoardForRun(AreaStore& store, Console* console) {
+    LockBoardThrough(store, store.AreaFile, console);
 }
 
 void KeepBoardLockOnBackedUpFile(AreaStore& store) {
     if (!store.runLock.IsOpen() || store.countedFile == store.backedUpFile ||
         !store.backedUpHandle.IsOpen())
         return;
-    LockBoardThrough(store, store.backedUpHandle);
+    LockBoardThrough(store, store.backedUpHandle, nullptr);
 }
 
 void RefuseWhenAnotherRunWorksOnBoard(BoardFiles& files) {
@@ -46,8 +55,9 @@ void RefuseWhenAnotherRunWorksOnBoard(BoardFiles& files) {
         platform::OpenFile(files.dataFile, platform::Access::ReadOnly);
     if (opened.refusal != platform::Refusal::None)
         return;
+    // A board program's wide lock is no other run: the run waits for it.
     const platform::LockOutcome probed = platform::ProbeRunLock(opened.file);
-    if (probed.refusal != platform::Refusal::None) {
+    if (probed.refusal != platform::Refusal::None && !probed.otherProgram) {
         RaiseHeldLock(Action::TakeRunLock, MainPosition::TakeRunLock, files,
                       platform::HostPathOf(opened.file), probed);
     }

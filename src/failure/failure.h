@@ -58,6 +58,7 @@ enum class Action : std::uint8_t {
     LockArea,             // record `area` locked for its read, change and write
     CheckWrittenArea,     // the file after area `area` was written: cut short meanwhile
     TrustBackupName,      // `name` holds what is plainly no backup the board's runs made
+    LockForRun,           // the run lock (`name`: data file) refused other than by another run
 };
 
 // What the failing operation knew, filled where it fails.

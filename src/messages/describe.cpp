@@ -141,6 +141,8 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
                    std::to_string(detail.area) + " was written";
         case Action::TrustBackupName:
             return "will not keep backups under " + where;
+        case Action::LockForRun:
+            return "cannot lock " + where + " for the run";
     }
     return {};
 }
@@ -159,6 +161,11 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
         case Action::TrustBackupName:
             return ReasonWords(failure, encoding) +
                    "; nothing of the board's backups was moved, replaced or removed";
+        case Action::LockForRun:
+            if (failure.detail.refusal == Refusal::SharingViolation)
+                return "held by another program, which locks the whole file or a wide range of "
+                       "it";
+            break;
         default:
             break;
     }

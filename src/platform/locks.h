@@ -15,6 +15,9 @@ namespace areaflag::platform {
 struct LockOutcome {
     Refusal refusal = Refusal::None;
     std::int64_t holder = 0;
+    // The run lock was held by a program that locks the whole file or a wide range across
+    // it, not by another run (whose lock covers the run lock's byte alone).
+    bool otherProgram = false;
 };
 
 // Where the run lock stands: a byte far beyond any end a data file can reach, which no
@@ -22,13 +25,21 @@ struct LockOutcome {
 // as the place of a second lock, so that a second run can name the first.
 constexpr std::uint64_t RunLockOffset = std::uint64_t{1} << 62;
 
+// The program that takes the run lock, by the name of its executable (without ".exe").
+inline constexpr char RunLockProgram[] = "areaflag";
+
 // Takes the lock that only another run of the program takes, on a handle of its own to
 // the file that `file` reaches (held in `lockHandle`, which keeps the lock until it
 // closes, and the kernel drops it when the process dies). Refused at once when another
-// run holds it; where the system has no such lock, nothing is taken and nothing refused.
-LockOutcome TakeRunLock(const File& file, File& lockHandle);
+// run holds it; a program's lock of the whole file or a wide range across it is waited
+// for up to `seconds`, as a record's, and refused with `otherProgram` once they are over.
+// Where the system has no such lock, nothing is taken and nothing refused. `holder` names
+// another run's process only when the mark it left names a process of the program that
+// is running now: anyone who may read the file can place a mark.
+LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds = 0);
 
-// Whether another run holds the run lock of the file that `file` reaches; takes nothing.
+// Whether another run, or a program's wide lock (`otherProgram`), holds the run lock of
+// the file that `file` reaches; takes nothing.
 LockOutcome ProbeRunLock(const File& file);
 
 // A shared lock of the whole file below the run lock, taken on the run lock's handle, so

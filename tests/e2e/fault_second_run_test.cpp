@@ -240,6 +240,9 @@ TEST_F(FaultSecondRunTest, SettingsOutsideTheirRangeStopTheRunBeforeTheBackup) {
         options.environment[c.variable] = c.value;
         const RunOutcome outcome = Run(options);
         EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 5) << outcome.exit.status;
+        // Read before the count, so the report stands where one before the backup does, with
+        // no "Backing up" line above it.
+        EXPECT_EQ(UsedRows(outcome), (std::vector<std::string>{"", "Error 5 at pgm-ctr: 9"}));
         EXPECT_NE(LastWordsOf(outcome).find(c.variable), std::string::npos) << LastWordsOf(outcome);
         // Nothing of the run is shown before the report: no copy was begun.
         EXPECT_EQ(UsedRows(outcome), (std::vector<std::string>{"", "Error 5 at pgm-ctr: 9"}));

@@ -378,13 +378,14 @@ TEST_F(RehearsalTest, TellsThatAnotherRunIsWorkingOnTheBoard) {
     WriteFile(dir_.File("RUN.CFG"), ConfigText({"C:\\BBS", "on", "5", "7"}));
     const ToolRun rehearsal = Tool({"--config", "C:\\RUN.CFG"});
     EXPECT_EQ(rehearsal.exit.status, 1);
-    // In the run's words, with the other run's process, which holds the lock here.
-    EXPECT_EQ(rehearsal.err.rfind("areaflag-list: another run of areaflag is working on " +
-                                      dataFile_ + " (process " + std::to_string(::getpid()) +
-                                      "): a second run waits for nothing and changes nothing "
-                                      "(areaflag would end with \"Error 70 at pgm-ctr: 8\")\n",
-                                  0),
-              0u)
+    // In the run's words; the holder's mark names this test's process, which is no
+    // areaflag, so no process is named.
+    EXPECT_EQ(
+        rehearsal.err.rfind("areaflag-list: another run of areaflag is working on " + dataFile_ +
+                                ": a second run waits for nothing and changes nothing "
+                                "(areaflag would end with \"Error 70 at pgm-ctr: 8\")\n",
+                            0),
+        0u)
         << rehearsal.err;
     runLock.Close();
     opened.file.Close();  // the lock belongs to the open file, which both handles share

@@ -9,7 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <string>
 
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
@@ -46,14 +49,85 @@ std::int64_t HolderOf(int fd, std::uint64_t offset, std::uint64_t length) {
     return probe.l_pid;
 }
 
+// Whether process `pid` exists and runs areaflag: the program its executable is (a
+// deleted one, replaced by an update, still counts), or where another user's process
+// keeps that from us, the name the system gives the process.
+bool RunsTheProgram(std::uint64_t pid) {
+    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
+        return false;
+    const std::string process = "/proc/" + std::to_string(pid);
+    char target[4096];
+    const ssize_t length = ::readlink((process + "/exe").c_str(), target, sizeof target);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof target) {
+        std::string path(target, static_cast<std::size_t>(length));
+        const std::string deleted = " (deleted)";
+        if (path.size() > deleted.size() &&
+            path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+            path.resize(path.size() - deleted.size());
+        return path.substr(path.rfind('/') + 1) == RunLockProgram;
+    }
+    if (errno != EACCES && errno != EPERM)
+        return false;
+    const int fd = ::open((process + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char name[32];
+    const ssize_t got = posix::RetryOnInterrupt([&] { return ::read(fd, name, sizeof name); });
+    ::close(fd);
+    return got > 0 &&
+           std::string(name, static_cast<std::size_t>(got)) == std::string(RunLockProgram) + "\n";
+}
+
 // The run that holds the run lock placed its process id as the offset of a second lock
-// just above it.
+// just above it. Anyone who may read the file can place such marks too, so the marks are
+// looked at one by one (the system reports one lock of a range at a time, in no order:
+// the range is split around each), and the first that names a running areaflag is the
+// holder; 0 when none does within the first few.
 std::int64_t RunLockHolder(int fd) {
-    struct flock probe = Range(F_WRLCK, RunLockOffset + 1, HolderIdRange);
-    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
-        return 0;
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(probe.l_start) -
-                                     (RunLockOffset + 1));
+    struct Span {
+        std::uint64_t from;
+        std::uint64_t to;
+    };
+    constexpr int MarksLooked = 16;
+    Span spans[MarksLooked + 1] = {{0, HolderIdRange}};
+    int pending = 1;
+    for (int looked = 0; pending > 0 && looked < MarksLooked; ++looked) {
+        const Span span = spans[--pending];
+        struct flock probe = Range(F_WRLCK, RunLockOffset + 1 + span.from, span.to - span.from);
+        if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+            continue;
+        const std::uint64_t start =
+            std::max(static_cast<std::uint64_t>(probe.l_start), RunLockOffset + 1 + span.from) -
+            (RunLockOffset + 1);
+        const std::uint64_t end =
+            probe.l_len == 0 ? span.to
+                             : std::min(span.to, static_cast<std::uint64_t>(probe.l_start) +
+                                                     static_cast<std::uint64_t>(probe.l_len) -
+                                                     (RunLockOffset + 1));
+        if (start == static_cast<std::uint64_t>(probe.l_start) - (RunLockOffset + 1) &&
+            RunsTheProgram(start))
+            return static_cast<std::int64_t>(start);
+        if (span.from < start)
+            spans[pending++] = {span.from, start};
+        if (end < span.to && pending < MarksLooked + 1)
+            spans[pending++] = {end, span.to};
+    }
+    return 0;
+}
+
+// Who holds the run lock against a lock of `type`: nobody any more, another run (a lock
+// of the run lock's byte alone), or a program whose lock reaches beyond it.
+enum class RunLockHeld { Free, ByRun, ByProgram };
+
+RunLockHeld WhoHoldsRunLock(int fd, short type) {
+    struct flock probe = Range(type, RunLockOffset, 1);
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+        return RunLockHeld::ByRun;  // the system does not say: as before, a run's
+    if (probe.l_type == F_UNLCK)
+        return RunLockHeld::Free;
+    if (static_cast<std::uint64_t>(probe.l_start) == RunLockOffset && probe.l_len == 1)
+        return RunLockHeld::ByRun;
+    return RunLockHeld::ByProgram;
 }
 
 double Now() {
@@ -91,7 +165,7 @@ int TakeWaiting(int fd, int command, struct flock range, int seconds) {
 
 }  // namespace
 
-LockOutcome TakeRunLock(const File& file, File& lockHandle) {
+LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
     LockOutcome outcome;
     const int fd = ::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
@@ -101,18 +175,38 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle) {
     File held(fd, file.access());
     // A handle that may not write can still lock for reading: it keeps out every run that
     // can write, which are the ones that change or back up the file.
-    struct flock lock =
-        Range(file.access() == Access::ReadOnly ? F_RDLCK : F_WRLCK, RunLockOffset, 1);
-    if (posix::RetryOnInterrupt([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) != 0) {
-        if (errno == EINVAL)
+    const short type = file.access() == Access::ReadOnly ? F_RDLCK : F_WRLCK;
+    const double deadline = Now() + seconds;
+    long pause = 1000;
+    int givenBack = 0;  // times the lock was free again as soon as it was refused
+    for (;;) {
+        struct flock lock = Range(type, RunLockOffset, 1);
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            break;
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (err == EINVAL)
             return outcome;  // no locks of an open file description here
-        if (IsHeldElsewhere(errno)) {
+        if (!IsHeldElsewhere(err)) {
+            outcome.refusal = posix::RefusalFromErrno(err);
+            return outcome;
+        }
+        const RunLockHeld by = WhoHoldsRunLock(fd, type);
+        if (by == RunLockHeld::Free && ++givenBack < 3)
+            continue;  // given back since: try again at once
+        if (by != RunLockHeld::ByProgram) {
             outcome.refusal = Refusal::SharingViolation;
             outcome.holder = RunLockHolder(fd);
-        } else {
-            outcome.refusal = posix::RefusalFromErrno(errno);
+            return outcome;
         }
-        return outcome;
+        if (Now() >= deadline) {
+            outcome.refusal = Refusal::SharingViolation;
+            outcome.otherProgram = true;
+            return outcome;
+        }
+        Pause(pause);
+        pause = pause < 50000 ? pause * 2 : 50000;
     }
     struct flock mark =
         Range(F_RDLCK, RunLockOffset + 1 + static_cast<std::uint64_t>(::getpid()), 1);
@@ -125,9 +219,12 @@ LockOutcome ProbeRunLock(const File& file) {
     LockOutcome outcome;
     struct flock probe = Range(F_WRLCK, RunLockOffset, 1);
     if (::fcntl(Fd(file), F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
-        return outcome;
+        return outcome;  // nobody holds it, or no locks of an open file description here
     outcome.refusal = Refusal::SharingViolation;
-    outcome.holder = RunLockHolder(Fd(file));
+    if (WhoHoldsRunLock(Fd(file), F_WRLCK) != RunLockHeld::ByProgram)
+        outcome.holder = RunLockHolder(Fd(file));
+    else
+        outcome.otherProgram = true;
     return outcome;
 }
 

@@ -1,5 +1,5 @@
 // Byte-range locks on Win32: LockFileEx on the handle, given back when the handle closes.
-// The system does not say who holds a lock, so `holder` stays 0.
+// The system does not say who holds a lock, so `holder` stays 0, and a run leaves no mark.
 #include "platform/locks.h"
 
 #include "platform/win32/system_error.h"
@@ -60,9 +60,20 @@ LockOutcome TakeWaiting(HANDLE handle, DWORD flags, std::uint64_t offset, std::u
     return outcome;
 }
 
+// Whether the lock in the way of the run lock reaches beyond its byte: a run locks that
+// byte alone, so the byte above it, which no run locks, is held only by a program that
+// locks the whole file or a wide range of it.
+bool IsHeldBeyondRunLock(HANDLE handle) {
+    if (Lock(handle, LOCKFILE_EXCLUSIVE_LOCK, RunLockOffset + 1, 1)) {
+        Unlock(handle, RunLockOffset + 1, 1);
+        return false;
+    }
+    return IsHeldElsewhere(::GetLastError());
+}
+
 }  // namespace
 
-LockOutcome TakeRunLock(const File& file, File& lockHandle) {
+LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
     LockOutcome outcome;
     HANDLE copy = nullptr;
     if (!::DuplicateHandle(::GetCurrentProcess(), HandleOf(file), ::GetCurrentProcess(), &copy, 0,
@@ -71,11 +82,31 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle) {
         return outcome;
     }
     File held(reinterpret_cast<File::NativeHandle>(copy), file.access());
-    if (!Lock(copy, LOCKFILE_EXCLUSIVE_LOCK, RunLockOffset, 1)) {
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000u;
+    DWORD pause = 1;
+    bool triedAgain = false;  // once at once, where the wide lock was given back meanwhile
+    while (!Lock(copy, LOCKFILE_EXCLUSIVE_LOCK, RunLockOffset, 1)) {
         const DWORD code = ::GetLastError();
-        outcome.refusal =
-            IsHeldElsewhere(code) ? Refusal::SharingViolation : RefusalOfSystemError(code);
-        return outcome;
+        if (!IsHeldElsewhere(code)) {
+            outcome.refusal = RefusalOfSystemError(code);
+            return outcome;
+        }
+        if (!IsHeldBeyondRunLock(copy)) {
+            if (!triedAgain) {
+                triedAgain = true;
+                continue;
+            }
+            outcome.refusal = Refusal::SharingViolation;
+            return outcome;
+        }
+        triedAgain = false;
+        if (::GetTickCount64() >= deadline) {
+            outcome.refusal = Refusal::SharingViolation;
+            outcome.otherProgram = true;
+            return outcome;
+        }
+        ::Sleep(pause);
+        pause = pause < 50 ? pause * 2 : 50;
     }
     lockHandle = std::move(held);
     return outcome;
@@ -87,8 +118,10 @@ LockOutcome ProbeRunLock(const File& file) {
         Unlock(HandleOf(file), RunLockOffset, 1);
         return outcome;
     }
-    if (IsHeldElsewhere(::GetLastError()))
+    if (IsHeldElsewhere(::GetLastError())) {
         outcome.refusal = Refusal::SharingViolation;
+        outcome.otherProgram = IsHeldBeyondRunLock(HandleOf(file));
+    }
     return outcome;
 }
 

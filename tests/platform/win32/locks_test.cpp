@@ -92,6 +92,50 @@ TEST_F(WinLocksTest, RunLockKeepsASecondRunOffAndProbesWithoutTakingIt) {
     EXPECT_EQ(TakeRunLock(second.file, secondLock).refusal, Refusal::None);
 }
 
+// Another process's lock of the whole file, as far as a lock reaches, is no other run: the
+// run lock waits for it (here three seconds) and says so when the wait is over first; the
+// run lock's byte held alone is another run, refused at once however long the wait.
+TEST_F(WinLocksTest, RunLockWaitsForAWholeFileLockAndTellsItFromAnotherRun) {
+    const std::string name = Path("FAREA.DAT");
+    WriteBytes(name, Pattern(4 * 4096, 6));
+    const std::string said = Path("said.txt");
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE output = ::CreateFileA(said.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    const HANDLE helper = StartHelper("lock " + name + " whole 3000", output);
+    ::CloseHandle(output);
+    ASSERT_NE(helper, nullptr);
+    for (int i = 0; i < 300 && std::filesystem::file_size(said) == 0; ++i)
+        ::Sleep(10);
+    ASSERT_GT(std::filesystem::file_size(said), 0u) << "the helper did not lock the file";
+    const ULONGLONG locked = ::GetTickCount64();
+
+    FileOpen opened = OpenFile(name, Access::ReadWrite);
+    ASSERT_EQ(opened.refusal, Refusal::None);
+    const LockOutcome probed = ProbeRunLock(opened.file);
+    EXPECT_EQ(probed.refusal, Refusal::SharingViolation);
+    EXPECT_TRUE(probed.otherProgram);
+    File runLock;
+    const LockOutcome unwaited = TakeRunLock(opened.file, runLock, 0);
+    EXPECT_EQ(unwaited.refusal, Refusal::SharingViolation);
+    EXPECT_TRUE(unwaited.otherProgram);
+    EXPECT_FALSE(runLock.IsOpen());
+    EXPECT_EQ(TakeRunLock(opened.file, runLock, 20).refusal, Refusal::None);
+    EXPECT_GE(::GetTickCount64() - locked, 2500u) << "the whole-file lock was not waited for";
+    EXPECT_TRUE(runLock.IsOpen());
+    EXPECT_EQ(WaitForExit(helper), 0u);
+
+    FileOpen second = OpenFile(name, Access::ReadWrite);
+    File secondLock;
+    const ULONGLONG started = ::GetTickCount64();
+    const LockOutcome refused = TakeRunLock(second.file, secondLock, 20);
+    EXPECT_LT(::GetTickCount64() - started, 2000u) << "another run was waited for";
+    EXPECT_EQ(refused.refusal, Refusal::SharingViolation);
+    EXPECT_FALSE(refused.otherProgram);
+    EXPECT_FALSE(ProbeRunLock(second.file).otherProgram);
+}
+
 // Whether a record's lock keeps another process from cutting the file below it is the
 // system's: where the cut is refused, the file keeps its records; where it is taken, the
 // records are gone, and the run's guard finds a write that brought them back as zeros.

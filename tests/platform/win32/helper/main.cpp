@@ -3,7 +3,8 @@
 //   /C ...                   writes its command line as given into the file named by
 //                            AREAFLAG_HELPER_RECORD and exits with status 7
 //   lock FILE AREA MS        locks record AREA of FILE (shared open) for writing, says
-//                            "locked", waits, exits 0
+//                            "locked", waits, exits 0; AREA "whole" locks the whole file,
+//                            as far as a lock can reach
 //   cut FILE BYTES           cuts FILE (shared open) to BYTES; exits 0 when the system
 //                            took the cut, else 5
 //   screen                   draws on the screen device (plain lines where there is no
@@ -42,11 +43,14 @@ int Lock(const char* name, const char* area, const char* milliseconds) {
     const HANDLE file = OpenShared(name);
     if (file == INVALID_HANDLE_VALUE)
         return 2;
-    const unsigned long long offset = (std::strtoull(area, nullptr, 10) - 1) * 4096ull;
+    const bool whole = std::strcmp(area, "whole") == 0;
+    const unsigned long long offset = whole ? 0 : (std::strtoull(area, nullptr, 10) - 1) * 4096ull;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &at))
+    const DWORD low = whole ? MAXDWORD : 4096;
+    const DWORD high = whole ? MAXDWORD : 0;
+    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, low, high, &at))
         return 3;
     DWORD put = 0;
     ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "locked\r\n", 8, &put, nullptr);
