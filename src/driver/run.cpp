@@ -145,7 +145,7 @@ void PerformRun(Console& console, AreaStore& store, const Text& commandTail, Tex
         }
         completed.changed += GetFlagBit4(store.AreaBuffer) != config.SwitchOn ? 1 : 0;
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
-        WriteRecordAndClose(store, areaNumber);
+        WriteRecordAndClose(store, areaNumber, area == loopBound);
     }
     CheckLastAreaWrite(store);
     completed.completed = true;

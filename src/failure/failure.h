@@ -57,6 +57,7 @@ enum class Action : std::uint8_t {
     KeepBackups,          // `name` is a backup being kept aside, put back or rotated
     LockArea,             // record `area` locked for its read, change and write
     CheckWrittenArea,     // the file after area `area` was written: cut short meanwhile
+    FlushDataFile,        // the data file's writes brought onto the disk at the loop's end
 };
 
 // What the failing operation knew, filled where it fails.
