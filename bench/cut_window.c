@@ -27,7 +27,7 @@ static long long Now(void) {
 ssize_t pread64(int fd, void* into, size_t n, off_t offset) {
     static ssize_t (*next)(int, void*, size_t, off_t) = NULL;
     if (next == NULL)
-        next = (ssize_t (*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");
+        next = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");
     const ssize_t got = next(fd, into, n, offset);
     if (n == 4096)
         readEnd = Now();
@@ -37,7 +37,7 @@ ssize_t pread64(int fd, void* into, size_t n, off_t offset) {
 ssize_t pwrite64(int fd, const void* from, size_t n, off_t offset) {
     static ssize_t (*next)(int, const void*, size_t, off_t) = NULL;
     if (next == NULL)
-        next = (ssize_t (*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite64");
+        next = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite64");
     if (n == 4096 && readEnd >= 0 && count < MaxAreas)
         windows[count++] = Now() - readEnd;
     readEnd = -1;
