@@ -25,7 +25,9 @@
  *     write lock of one byte at 2^62, on a descriptor of its own held to the end), a
  *     shared lock of the whole file on it while the backup is copied and compared, and per
  *     area a write lock of the record right after the open (F_OFD_SETLK), which the close
- *     gives back.
+ *     gives back;
+ *   - after the last area's write, the data file flushed (fdatasync) before its close, so
+ *     that the run is on the disk when it ends.
  * The unlocked loop is the careful loop without the locks, so that their cost shows. The
  * floor is the careful loop, locks and all, without its progress writes: one progress
  * line before the loop (the first area's, which marks the loop's start for the runner) and
@@ -251,6 +253,8 @@ int main(int argc, char** argv) {
             record[FlagsOffset] &= (unsigned char)~FlagBit4;
         if (pwrite(fd, record, RecordSize, offset) != RecordSize)
             Fail("baseline: pwrite");
+        if (careful && area == last && fdatasync(fd) != 0)
+            Fail("baseline: fdatasync");
         close(fd);
     }
     return 0;

@@ -19,7 +19,8 @@
 #             no file (the backup compared with the data file, an open that follows no
 #             link and one statx per open checked against the counted file) and the locks
 #             of a run that shares its board (the run lock, a shared lock of the whole file
-#             for the backup, and per area a write lock of the record);
+#             for the backup, and per area a write lock of the record), and the data file
+#             flushed (fdatasync) after the last area, as areaflag flushes it;
 #   floor     the careful loop without its progress writes (one line before the loop
 #             marks its start): the least the careful work costs;
 #   unlocked  the careful loop without the locks, so that their cost shows;
@@ -65,7 +66,7 @@ rates=(11520 115200)
 echo "building (release) in $build ..." >&2
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DAREAFLAG_TESTS=OFF &&
-    cmake --build "$build" -j "$(nproc)" --target areaflag areaflag-cmd; } >"$build/bench-build.log" 2>&1; then
+    cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target areaflag areaflag-cmd; } >"$build/bench-build.log" 2>&1; then
     cat "$build/bench-build.log" >&2
     exit 1
 fi
@@ -309,7 +310,8 @@ echo "        copy of the 128 MiB file to a temporary name, fsync, rename, direc
 echo "check:  from there to the first progress line (the interpreter's exit, the comparison"
 echo "        of the backup with the data file where a side makes one)"
 echo "loop:   the rest of the run (per area: progress line, open, read, write, close, and"
-echo "        for areaflag and careful the statx of the open file)"
+echo "        for areaflag and careful the statx of the open file; after the last area,"
+echo "        areaflag, careful, floor and unlocked flush the data file with fdatasync)"
 echo "the pty hands bytes on through a kernel work queue, so a split may lag by a few ms;"
 echo "each figure is the median of its own column, so the phases need not add up to the total;"
 echo "ratios: the median over the rounds of the ratio within a round (lowest-highest)"

@@ -15,7 +15,7 @@ profile=${1:-test}
 packages=(cmake g++ make pkg-config)
 case "$profile" in
     build) ;;
-    test) packages+=(libgtest-dev libvterm-dev clang-format git clang mandoc groff-base e2fsprogs fusefat dosfstools) ;;
+    test) packages+=(libgtest-dev libvterm-dev clang-format git clang mandoc groff-base e2fsprogs fusefat dosfstools strace) ;;
     fuzz) packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
     package) packages+=(dpkg-dev lintian systemd) ;;

@@ -201,10 +201,21 @@ bool TryOpenAndReadArea(AreaStore& store, std::int16_t n) {
     return true;
 }
 
-void WriteRecordAndClose(AreaStore& store, std::int16_t n) {
+void FlushAreaFile(AreaStore& store) {
+    RequireOpenFile(store, AreaStorePosition::WriteWithoutFile);
+    const Refusal flushed = platform::FlushToDisk(store.AreaFile);
+    if (flushed != Refusal::None)
+        RaiseRefusal(flushed, Site(AreaStorePosition::FlushData),
+                     About(Action::FlushDataFile, store));
+}
+
+void WriteRecordAndClose(AreaStore& store, std::int16_t n, bool flushFirst) {
     if (n < 1)
         return;
     WriteRecord(store, n);
+    NoteAreaWritten(store, n);
+    if (flushFirst)
+        FlushAreaFile(store);
     CloseAreaFile(store);
 }
 

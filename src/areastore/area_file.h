@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "areastore/area_record.h"
@@ -19,11 +20,15 @@ namespace areaflag {
 // second run off the board, `countedFile` the file the count opened; `backedUpHandle` keeps the
 // file that was backed up open from its check to the end, so that no new file can be given its
 // identity. Each area of the loop is locked for writing while it is read, changed and written,
-// waited for up to `lockWaitSeconds`; `guarded` is the last such area and the file's length at its
-// open.
+// waited for up to `lockWaitSeconds`; `guarded` is the last such area, the file's length at its
+// open and where the bytes other than zero of its write ended (0 for none, or not yet written),
+// and the last area written before it that had such bytes, with where they ended.
 struct GuardedArea {
     std::int16_t area = 0;
     std::int64_t lengthAtOpen = -1;
+    std::size_t writtenEnd = 0;
+    std::int16_t dataArea = 0;
+    std::size_t dataEnd = 0;
 };
 struct AreaStore {
     AreaRecord AreaBuffer{};
@@ -67,9 +72,16 @@ void ReadWholeRecord(AreaStore& store, std::int16_t n);
 // AreaBuffer as record n, all 4096 bytes as they stand.
 void WriteRecord(AreaStore& store, std::int16_t n);
 
+// Brings the writes to the open data file onto the disk; a refusal is a failed write.
+void FlushAreaFile(AreaStore& store);
+
 void OpenAndReadRecord(AreaStore& store, std::int16_t n,
                        AreaFileOpening opening = AreaFileOpening::FallBackAndCreate);
-void WriteRecordAndClose(AreaStore& store, std::int16_t n);
+
+// WriteRecord of an area of the loop, noted for its guard, then the close; with `flushFirst`
+// (the loop's last area) the file is flushed before it is closed, so that a run that says it
+// is complete is on the disk.
+void WriteRecordAndClose(AreaStore& store, std::int16_t n, bool flushFirst = false);
 
 // OpenAndReadRecord of an area of the loop (AreaFileOpening::BackedUpFile) that does not
 // wait for a record another program holds: false then, with the file closed and nothing

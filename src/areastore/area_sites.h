@@ -22,6 +22,7 @@ enum class AreaStorePosition : std::uint16_t {
     ShortenText,
     AppendNul,
     LockRecord,
+    FlushData,
 };
 
 constexpr FailureSite AreaStoreSite(AreaStorePosition position) {

@@ -12,44 +12,68 @@ namespace {
 
 using platform::Refusal;
 
-bool IsAllZero(const AreaRecord& record) {
-    return std::all_of(record.bytes.begin(), record.bytes.end(),
-                       [](unsigned char b) { return b == 0; });
+std::uint64_t RecordStart(std::int32_t n) {
+    return static_cast<std::uint64_t>(n - 1) * AreaRecordSize;
 }
 
-// After a write of area `guarded.area` into a file that another program had cut below it,
-// the file is exactly that area's length. The
-// records that the cut took and the write brought back as zeros are the all-zero ones
-// right before the area; the area itself was written from what the cut took away.
-void RequireNothingMadeUp(AreaStore& store, const platform::File& file, std::int64_t lengthNow,
-                          std::int16_t nextArea) {
+// Where the bytes other than zero of `bytes` end: past the last one, 0 when all are zero.
+std::size_t DataEnd(const unsigned char* bytes, std::size_t count) {
+    while (count > 0 && bytes[count - 1] == 0)
+        --count;
+    return count;
+}
+
+// Whether the last byte other than zero that the loop wrote before the guarded area, and
+// every byte after it in its record, read as zeros now: what a cut below it leaves once a
+// later write has filled the gap. Nothing to tell without such a byte, or when the file
+// cannot be read there.
+bool WrittenDataTurnedToZeros(const AreaStore& store, const platform::File& file) {
     const GuardedArea& last = store.guarded;
-    const std::int64_t writtenEnd = static_cast<std::int64_t>(last.area) * AreaRecordSize;
-    if (last.area < 1 || lengthNow != writtenEnd || last.lengthAtOpen < lengthNow)
-        return;
-    // The file ends with the area written: it is shorter than before only by a cut; when it
-    // is as long as before (the area was its last record), only a hole right before the
-    // area, which a write past the end leaves where the file system keeps holes, tells.
-    const auto areaStart = static_cast<std::uint64_t>(writtenEnd) - AreaRecordSize;
-    if (last.lengthAtOpen == lengthNow &&
-        (last.area < 2 || !platform::HoleBetween(file, areaStart - AreaRecordSize, areaStart)))
-        return;
-    std::int16_t first = last.area;
+    if (last.dataArea < 1 || last.dataArea >= last.area || last.dataEnd == 0)
+        return false;
     AreaRecord record{};
-    while (first > 1) {
-        const std::uint64_t offset = static_cast<std::uint64_t>(first - 2) * AreaRecordSize;
+    const std::size_t from = last.dataEnd - 1;
+    const platform::Transfer read = platform::ReadAt(file, RecordStart(last.dataArea) + from,
+                                                     record.bytes.data(), AreaRecordSize - from);
+    if (read.refusal != Refusal::None)
+        return false;
+    return DataEnd(record.bytes.data(), read.bytes) == 0;
+}
+
+// The area the cut fell into, below area `written`: the one that holds the first of the
+// zeros that run up to it. The bytes before the cut may have been zeros too, so this is
+// the lowest area the cut can have reached, never one above it.
+std::int16_t FirstAreaCut(const platform::File& file, std::int16_t written) {
+    AreaRecord record{};
+    for (std::int16_t n = static_cast<std::int16_t>(written - 1); n >= 1; --n) {
         const platform::Transfer read =
-            platform::ReadAt(file, offset, record.bytes.data(), AreaRecordSize);
-        if (read.refusal != Refusal::None || read.bytes < AreaRecordSize || !IsAllZero(record))
-            break;
-        --first;
+            platform::ReadAt(file, RecordStart(n), record.bytes.data(), AreaRecordSize);
+        if (read.refusal != Refusal::None || read.bytes < AreaRecordSize)
+            return static_cast<std::int16_t>(n + 1);
+        const std::size_t end = DataEnd(record.bytes.data(), AreaRecordSize);
+        if (end > 0)
+            return end == AreaRecordSize ? static_cast<std::int16_t>(n + 1) : n;
     }
+    return 1;
+}
+
+// Raises failure 62 when the write of the guarded area filled a cut (see GuardAreaRecord),
+// the file being `lengthNow` long; `nextArea` is the area about to be touched, 0 after the
+// loop.
+void RequireNothingMadeUp(const AreaStore& store, const platform::File& file,
+                          std::int64_t lengthNow, std::int16_t nextArea) {
+    const GuardedArea& last = store.guarded;
+    const auto writtenEnd = static_cast<std::int64_t>(RecordStart(last.area + 1));
+    if (last.area < 1 || lengthNow != writtenEnd || last.lengthAtOpen < writtenEnd)
+        return;
+    if (last.lengthAtOpen == writtenEnd && !WrittenDataTurnedToZeros(store, file))
+        return;
     FailureDetail detail;
     detail.action = Action::CheckWrittenArea;
     detail.name = store.files.dataFile.text();
     detail.hostPath = platform::HostPathOf(file);
     detail.area = nextArea;
-    detail.madeUpFirst = first;
+    detail.madeUpFirst = FirstAreaCut(file, last.area);
     detail.madeUpLast = last.area;
     RaiseFailure(FailureNumber::InputPastEnd, AreaStoreSite(AreaStorePosition::ReadData),
                  std::move(detail));
@@ -59,7 +83,7 @@ void RequireNothingMadeUp(AreaStore& store, const platform::File& file, std::int
 
 bool GuardAreaRecord(AreaStore& store, std::int16_t n, bool deferWhenHeld) {
     RequireNothingMadeUp(store, store.AreaFile, store.lengthAtOpen, n);
-    const std::uint64_t offset = (static_cast<std::uint64_t>(n) - 1) * AreaRecordSize;
+    const std::uint64_t offset = RecordStart(n);
     const platform::LockOutcome locked = platform::LockForWriting(
         store.AreaFile, offset, AreaRecordSize, deferWhenHeld ? 0 : store.lockWaitSeconds);
     if (deferWhenHeld && locked.refusal == Refusal::SharingViolation && store.lockWaitSeconds > 0)
@@ -74,8 +98,17 @@ bool GuardAreaRecord(AreaStore& store, std::int16_t n, bool deferWhenHeld) {
         RaiseRefusal(locked.refusal, AreaStoreSite(AreaStorePosition::LockRecord),
                      std::move(detail));
     }
-    store.guarded = GuardedArea{n, store.lengthAtOpen};
+    GuardedArea next{n, store.lengthAtOpen};
+    const GuardedArea& last = store.guarded;
+    next.dataArea = last.writtenEnd > 0 ? last.area : last.dataArea;
+    next.dataEnd = last.writtenEnd > 0 ? last.writtenEnd : last.dataEnd;
+    store.guarded = next;
     return true;
+}
+
+void NoteAreaWritten(AreaStore& store, std::int16_t n) {
+    if (store.guarded.area == n)
+        store.guarded.writtenEnd = DataEnd(store.AreaBuffer.bytes.data(), AreaRecordSize);
 }
 
 void CheckLastAreaWrite(AreaStore& store) {
@@ -83,7 +116,7 @@ void CheckLastAreaWrite(AreaStore& store) {
         return;
     const platform::FileLength length = platform::LengthOf(store.backedUpHandle);
     if (length.refusal == Refusal::None)
-        RequireNothingMadeUp(store, store.backedUpHandle, length.bytes, store.guarded.area);
+        RequireNothingMadeUp(store, store.backedUpHandle, length.bytes, 0);
 }
 
 }  // namespace areaflag

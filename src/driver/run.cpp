@@ -148,7 +148,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
             completed.changed += 1;
         }
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
-        WriteRecordAndClose(store, areaNumber);
+        WriteRecordAndClose(store, areaNumber, area == loopBound);
     }
     CheckLastAreaWrite(store);
     completed.completed = true;

@@ -59,6 +59,7 @@ enum class Action : std::uint8_t {
     CheckWrittenArea,     // the file after area `area` was written: cut short meanwhile
     TrustBackupName,      // `name` holds what is plainly no backup the board's runs made
     LockForRun,           // the run lock (`name`: data file) refused other than by another run
+    FlushDataFile,        // the data file's writes brought onto the disk at the loop's end
 };
 
 // What the failing operation knew, filled where it fails.

@@ -137,8 +137,12 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
                    std::to_string(detail.madeUpLast) +
                    " was written, and the write made it that long again: areas " +
                    std::to_string(detail.madeUpFirst) + " to " + std::to_string(detail.madeUpLast) +
-                   " may now hold bytes that were never there; nothing of area " +
-                   std::to_string(detail.area) + " was written";
+                   " may now hold bytes that were never there" +
+                   (detail.area > 0
+                        ? "; nothing of area " + std::to_string(detail.area) + " was written"
+                        : std::string());
+        case Action::FlushDataFile:
+            return "cannot bring the run's writes to " + where + " onto the disk";
         case Action::TrustBackupName:
             return "will not keep backups under " + where;
         case Action::LockForRun:

@@ -138,9 +138,10 @@ struct FileLength {
 };
 FileLength LengthOf(const File& file);
 
-// Whether the file holds a hole (a range the file system has no data for, which reads as
-// zeros) somewhere from `from` up to `to`. False where the system cannot tell.
-bool HoleBetween(const File& file, std::uint64_t from, std::uint64_t to);
+// Brings what was written to the file onto the disk (its data, and the length where it
+// changed), so that a power loss after it keeps the writes. A file system that keeps
+// nothing to flush answers as a flushed one.
+Refusal FlushToDisk(const File& file);
 
 struct Transfer {
     Refusal refusal = Refusal::None;

@@ -1,16 +1,18 @@
 // The guard of each area of the loop, on the real platform: a record another handle holds
 // locked is failure 70 at the lock, naming the area, before anything of it is read; a
-// write into a file cut short below the area is found before the next area, and the
-// records it may have made up are named.
+// write into a file cut short below the area is found before the next area or after the
+// loop, and the records it may have made up are named; a file nobody cut passes.
 #include "areastore/record_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "area_test_support.h"
 #include "areastore/area_sites.h"
+#include "areastore/field_accessors.h"
 #include "platform/locks.h"
 
 namespace areaflag::testing {
@@ -31,6 +33,13 @@ class RecordGuardTest : public DataDirectory {
         ASSERT_EQ(backedUp.refusal, platform::Refusal::None);
         store.backedUpFile = backedUp.identity;
         store.backedUpHandle = std::move(backedUp.file);
+    }
+
+    // A store as a new run starts with, on the same board.
+    void FreshStore() {
+        AreaStore fresh;
+        fresh.files = store.files;
+        store = std::move(fresh);
     }
 
     // The failure the operation raises; fails the test when it completes.
@@ -67,48 +76,105 @@ TEST_F(RecordGuardTest, RecordLockedElsewhereIsFailure70AtTheLockBeforeTheRead) 
     CloseAreaFile(store);
 }
 
-TEST_F(RecordGuardTest, WriteIntoAFileCutBelowTheAreaIsFoundBeforeTheNextArea) {
-    BackedUpRecords(20);
-    OpenAndReadRecord(store, 15, AreaFileOpening::BackedUpFile);
-    fs::resize_file(DataFile(), 10 * AreaRecordSize);  // another program's cut
-    WriteRecordAndClose(store, 15);
-    ASSERT_EQ(fs::file_size(DataFile()), 15 * AreaRecordSize);
-    const Failure failure =
-        FailureOf([&] { OpenAndReadRecord(store, 16, AreaFileOpening::BackedUpFile); });
-    EXPECT_EQ(ExitStatusFor(failure.number), 62);
-    EXPECT_EQ(FailureLocation(failure.site), 65543u);
-    EXPECT_EQ(failure.detail.area, 16);
-    EXPECT_EQ(failure.detail.madeUpFirst, 11);
-    EXPECT_EQ(failure.detail.madeUpLast, 15);
-}
+// The loop over areas `first` to `last` of the data file, the file cut to `cutTo` bytes
+// between the read and the write of area `cutAt` (as another program's cut would come),
+// then the check after the loop.
+struct LoopCut {
+    std::int16_t first, last, cutAt;
+    std::uint64_t cutTo;  // the file's length after the cut
+};
 
-TEST_F(RecordGuardTest, FileThatKeepsItsLengthThroughTheLoopPassesTheCheck) {
-    BackedUpRecords(6);
-    for (std::int16_t area = 1; area <= 6; ++area) {
-        OpenAndReadRecord(store, area, AreaFileOpening::BackedUpFile);
-        WriteRecordAndClose(store, area);
+TEST_F(RecordGuardTest, WriteThatFillsACutIsFoundAndTheAreasFromTheCutOnAreNamed) {
+    constexpr std::uint64_t R = AreaRecordSize;
+    const struct {
+        const char* what;
+        LoopCut loop;
+        bool atTheEnd;  // found after the loop, not before the next area
+        std::int32_t madeUpFirst;
+    } cases[] = {
+        {"into area 10 while 15 is written", {12, 20, 15, 10 * R}, false, 11},
+        {"into the middle of area 5 while 7 is written", {3, 10, 7, 4 * R + 100}, false, 5},
+        {"below the file's last record while it is written", {15, 20, 20, 10 * R}, true, 11},
+        {"100 bytes short of the end of the record before the last one",
+         {15, 20, 20, 19 * R - 100},
+         true,
+         19},
+        {"below the areas of the run", {18, 20, 20, 3 * R}, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackedUpRecords(20);
+        const LoopCut& loop = c.loop;
+        const Failure failure = FailureOf([&] {
+            for (std::int16_t area = loop.first; area <= loop.last; ++area) {
+                OpenAndReadRecord(store, area, AreaFileOpening::BackedUpFile);
+                SetFlagBit4(store.AreaBuffer, 1);
+                if (area == loop.cutAt)
+                    fs::resize_file(DataFile(), loop.cutTo);
+                WriteRecordAndClose(store, area, area == loop.last);
+            }
+            CheckLastAreaWrite(store);
+        });
+        EXPECT_EQ(ExitStatusFor(failure.number), 62);
+        EXPECT_EQ(FailureLocation(failure.site), 65543u);
+        EXPECT_EQ(failure.detail.area, c.atTheEnd ? 0 : loop.cutAt + 1) << "the area not touched";
+        EXPECT_EQ(failure.detail.madeUpFirst, c.madeUpFirst);
+        EXPECT_EQ(failure.detail.madeUpLast, loop.cutAt);
+        EXPECT_EQ(fs::file_size(DataFile()), loop.cutAt * R) << "nothing after it was written";
+        FreshStore();
     }
-    CheckLastAreaWrite(store);
-    EXPECT_EQ(fs::file_size(DataFile()), 6 * AreaRecordSize);
 }
 
-// When the area written was the file's last record, the cut and the write leave the file
-// as long as before: where the file system keeps holes, the hole the write left behind it
-// tells, once the loop is over. A file system that fills the gap with zeros (Windows)
-// cannot tell this from a file that held zeros there.
-TEST_F(RecordGuardTest, CutBelowTheLastRecordIsFoundByTheHoleItLeaves) {
-    BackedUpRecords(20);
-    OpenAndReadRecord(store, 20, AreaFileOpening::BackedUpFile);
-    fs::resize_file(DataFile(), 10 * AreaRecordSize);
-    WriteRecordAndClose(store, 20);
-#ifdef _WIN32
-    CheckLastAreaWrite(store);
-#else
-    const Failure failure = FailureOf([&] { CheckLastAreaWrite(store); });
-    EXPECT_EQ(ExitStatusFor(failure.number), 62);
-    EXPECT_EQ(failure.detail.madeUpFirst, 11);
-    EXPECT_EQ(failure.detail.madeUpLast, 20);
-#endif
+// No cut, whatever else the file holds or the board's programs do: a sparse file whose
+// records before the last are holes, records of zeros written as they were, and a board
+// program that changes the record before the last once the loop has let it go.
+TEST_F(RecordGuardTest, FileNobodyCutPassesTheCheck) {
+    constexpr std::int16_t Last = 300;
+    const struct {
+        const char* what;
+        std::int16_t first;
+        int on;
+        bool changedBehind;
+    } cases[] = {
+        {"only the last record, after holes", Last, 1, false},
+        {"the last records, holes cleared", 290, 0, false},
+        {"the last records, holes set", 290, 1, false},
+        {"a board program's change behind the loop", 290, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(DataFile());
+        {
+            std::ofstream out(DataFile(), std::ios::binary);
+            const AreaRecord first = RandomRecord(7);
+            out.write(reinterpret_cast<const char*>(first.bytes.data()), AreaRecordSize);
+        }
+        fs::resize_file(DataFile(), (Last - 1) * AreaRecordSize);  // a hole up to the last
+        {
+            std::ofstream out(DataFile(), std::ios::binary | std::ios::app);
+            const AreaRecord last = RandomRecord(8);
+            out.write(reinterpret_cast<const char*>(last.bytes.data()), AreaRecordSize);
+        }
+        platform::FileOpen backedUp =
+            platform::OpenFile(store.files.dataFile, platform::Access::ReadOnly);
+        ASSERT_EQ(backedUp.refusal, platform::Refusal::None);
+        store.backedUpFile = backedUp.identity;
+        store.backedUpHandle = std::move(backedUp.file);
+        for (std::int16_t area = c.first; area <= Last; ++area) {
+            OpenAndReadRecord(store, area, AreaFileOpening::BackedUpFile);
+            SetFlagBit4(store.AreaBuffer, c.on);
+            WriteRecordAndClose(store, area, area == Last);
+            if (c.changedBehind && area == Last - 1) {
+                OpenAndReadRecord(store, area, AreaFileOpening::BackedUpFile);
+                store.AreaBuffer = RandomRecord(9);  // the program's own new record
+                WriteRecord(store, area);
+                CloseAreaFile(store);
+            }
+        }
+        CheckLastAreaWrite(store);
+        EXPECT_EQ(fs::file_size(DataFile()), Last * AreaRecordSize);
+        FreshStore();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What other programs and users do to the data file that the program must not mistake or
 // let through: a lease another user holds on it, a hard link planted under its name for a
 // root run, a new file that could get the old one's inode number, and a cut between an
-// area's read and its write.
+// area's read and its write; and what is not a cut, a sparse data file.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -162,35 +162,82 @@ TEST_F(FaultForeignActorsTest, NewFileCannotTakeTheBackedUpFilesInodeNumber) {
     EXPECT_TRUE(HoldsBytes(Backup(), before));
 }
 
-// Another program cuts a 2,000-record file to 1,000 records between the read and the
-// write of area 1,100: the write makes the file 1,100 records long again, records 1,001 to
-// 1,099 zeros. The run finds that out before the next area and ends with 62, naming them.
+// Another program cuts the data file between the read and the write of an area: the
+// write makes the file that area's length again, the bytes from the cut on zeros. The run
+// finds that out before the next area, or after the last one when it was the file's last
+// record, and ends with 62, naming every area from the one the cut fell into.
 TEST_F(FaultForeignActorsTest, WriteIntoAFileCutBelowItEndsTheRunNamingTheRecordsMadeUp) {
     constexpr int Areas = 2000;
     const std::string before = RandomRecords(Areas, 46);
     const struct {
-        int cutAt;  // the area whose write finds the file cut
-        int last;   // the last area of the range
-    } cases[] = {{1100, Areas}, {Areas, Areas}};
+        int cutAt;        // the area whose write finds the file cut
+        int last;         // the last area of the range
+        long long cutTo;  // the file's length after the cut
+        int madeUpFirst;  // the first area the words name
+    } cases[] = {
+        {1100, Areas, 1000LL * RecordBytes, 1001},
+        {Areas, Areas, 1000LL * RecordBytes, 1001},
+        {Areas, Areas, (Areas - 1LL) * RecordBytes - 100, Areas - 1},
+        {7, 10, 4LL * RecordBytes + 100, 5},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE("cut at area " + std::to_string(c.cutAt));
+        SCOPED_TRACE("cut to " + std::to_string(c.cutTo) + " at area " + std::to_string(c.cutAt));
         WriteData(before);
         SessionOptions options = Options(Config(c.last));
+        options.columns = 300;  // the words on one row
         options.environment["LD_PRELOAD"] = AREAFLAG_CUT_BEFORE_WRITE;
         options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
         options.environment["AREAFLAG_TEST_CUT_AT"] =
             std::to_string(static_cast<long long>(c.cutAt - 1) * RecordBytes);
-        options.environment["AREAFLAG_TEST_CUT_TO"] = std::to_string(1000 * RecordBytes);
+        options.environment["AREAFLAG_TEST_CUT_TO"] = std::to_string(c.cutTo);
         const RunOutcome outcome = Run(options);
         EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 62) << outcome.exit.status;
         EXPECT_EQ(UsedRows(outcome).back(), "Error 62 at pgm-ctr: 65543");
         const std::string words = LastWordsOf(outcome);
-        EXPECT_NE(words.find("areas 1001 to " + std::to_string(c.cutAt) +
-                             " may now hold bytes that were never there"),
-                  std::string::npos)
+        const std::string madeUp = "areas " + std::to_string(c.madeUpFirst) + " to " +
+                                   std::to_string(c.cutAt) +
+                                   " may now hold bytes that were never there";
+        // Before the next area, the words say it was not touched; after the last, nothing.
+        const std::string untouched =
+            c.cutAt < c.last ? "; nothing of area " + std::to_string(c.cutAt + 1) + " was written"
+                             : "";
+        EXPECT_NE(words.find(madeUp + untouched + ": the file ends before it"), std::string::npos)
             << words;
         EXPECT_EQ(ReadWholeFile(dataFile_)->size(),
                   static_cast<std::size_t>(c.cutAt) * RecordBytes);
+    }
+}
+
+// A sparse data file (holes where areas were never used, as a sparse copy or a restore
+// leaves them) is an ordinary data file: a range that ends at its last record completes,
+// and every byte is as the run must leave it.
+TEST_F(FaultForeignActorsTest, SparseDataFileWithItsLastRecordInTheRangeCompletes) {
+    constexpr int Areas = 32767;
+    const std::string used = RandomRecords(2, 47);
+    std::string before(static_cast<std::size_t>(Areas) * RecordBytes, '\0');
+    before.replace(0, RecordBytes, used, 0, RecordBytes);
+    before.replace((Areas - 1) * RecordBytes, RecordBytes, used, RecordBytes, RecordBytes);
+    const struct {
+        int first;
+        bool on;
+    } cases[] = {{Areas, true}, {32000, false}, {32000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("areas " + std::to_string(c.first) + " on " + std::to_string(c.on));
+        ::unlink(dataFile_.c_str());
+        const int fd = ::open(dataFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, used.data(), RecordBytes, 0), static_cast<ssize_t>(RecordBytes));
+        ASSERT_EQ(::pwrite(fd, used.data() + RecordBytes, RecordBytes,
+                           static_cast<off_t>(Areas - 1) * RecordBytes),
+                  static_cast<ssize_t>(RecordBytes));
+        ASSERT_EQ(::close(fd), 0);
+        SessionOptions options = Options(ConfigText(
+            {"C:\\BBS", c.on ? "on" : "off", std::to_string(c.first), std::to_string(Areas)}));
+        options.columns = 300;  // the words on one row
+        const RunOutcome outcome = Run(options);
+        EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 0) << outcome.exit.status;
+        EXPECT_EQ(LastWordsOf(outcome), CompletionLine(before, c.first, Areas, c.on));
+        EXPECT_TRUE(Data() == WithBit4(before, c.first, Areas, c.on));
     }
 }
 

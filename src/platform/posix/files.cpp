@@ -322,12 +322,14 @@ FileLength LengthOf(const File& file) {
     return length;
 }
 
-bool HoleBetween(const File& file, std::uint64_t from, std::uint64_t to) {
+Refusal FlushToDisk(const File& file) {
     if (!file.IsOpen())
-        return false;
-    const off_t hole =
-        ::lseek(static_cast<int>(file.native()), static_cast<off_t>(from), SEEK_HOLE);
-    return hole >= 0 && static_cast<std::uint64_t>(hole) < to;
+        return RefusalFromErrno(EBADF);
+    const int fd = static_cast<int>(file.native());
+    if (posix::RetryOnInterrupt([&] { return ::fdatasync(fd); }) == 0)
+        return Refusal::None;
+    // EINVAL: a file of a kind, or on a file system, that has no flush of its own.
+    return errno == EINVAL ? Refusal::None : RefusalFromErrno(errno);
 }
 
 namespace {

@@ -289,10 +289,14 @@ Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* fr
     return result;
 }
 
-// A file written in place by the program holds no holes: a write past the end fills the
-// gap with zeros on the disk.
-bool HoleBetween(const File& /*file*/, std::uint64_t /*from*/, std::uint64_t /*to*/) {
-    return false;
+// The handle must have been opened for writing, as every handle that wrote has.
+Refusal FlushToDisk(const File& file) {
+    const HANDLE handle = HandleOf(file);
+    if (handle == INVALID_HANDLE_VALUE)
+        return RefusalOfSystemError(ERROR_INVALID_HANDLE);
+    if (!::FlushFileBuffers(handle))
+        return RefusalOfSystemError(::GetLastError());
+    return Refusal::None;
 }
 
 }  // namespace areaflag::platform
