@@ -1,7 +1,7 @@
 /* ptyrun: runs one command on a fresh pseudo-terminal and drains it as fast as it is
  * written, or at a given pace.
  *
- *   ptyrun [-r RATE] [-e EARLY] MARKER COMMAND [ARG...]
+ *   ptyrun [-r RATE] [-e EARLY] [-w FILE] MARKER COMMAND [ARG...]
  *
  * With -r the master is read at RATE bytes a second at most, as a serial line or a thin
  * link would take it: RATE / 100 bytes at a time, each read waiting until the bytes read
@@ -19,7 +19,10 @@
  * the runner waits between reads; without -r the same as wall); first: seconds from just before fork
  * to the first read that completes MARKER in the stream (-1 if it never appeared);
  * early: the same for EARLY, looked for only before MARKER (-1 without -e or if it never
- * appeared before MARKER);
+ * appeared before MARKER); with -w (and -e, without -r), first is instead the first
+ * change of FILE's contents after EARLY, seen through inotify: a program that shows its
+ * progress a few times a second may show its first progress line only at its end, and
+ * the first record it writes marks the same moment as the line before it;
  * bytes: everything read from the master; maxrss_kib, user, sys: the command's rusage
  * (its reaped children included); status: the exit status, or 128 + the signal.
  */
@@ -30,6 +33,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -98,17 +102,22 @@ static int Look(Marker* marker, const char* bytes, size_t count, double now) {
 int main(int argc, char** argv) {
     int next = 1;
     const char* earlyText = NULL;
+    const char* watched = NULL;
     double rate = 0;
-    if (argc > next + 1 && strcmp(argv[next], "-r") == 0) {
-        rate = strtod(argv[next + 1], NULL);
-        next += 2;
-    }
-    if (argc > next + 1 && strcmp(argv[next], "-e") == 0) {
-        earlyText = argv[next + 1];
+    while (argc > next + 1 && argv[next][0] == '-' && argv[next][1] != '\0' &&
+           argv[next][2] == '\0') {
+        if (argv[next][1] == 'r')
+            rate = strtod(argv[next + 1], NULL);
+        else if (argv[next][1] == 'e')
+            earlyText = argv[next + 1];
+        else if (argv[next][1] == 'w')
+            watched = argv[next + 1];
+        else
+            break;
         next += 2;
     }
     if (argc - next < 2) {
-        fprintf(stderr, "usage: ptyrun [-r RATE] [-e EARLY] MARKER COMMAND [ARG...]\n");
+        fprintf(stderr, "usage: ptyrun [-r RATE] [-e EARLY] [-w FILE] MARKER COMMAND [ARG...]\n");
         return 125;
     }
     static Marker early, marker;
@@ -158,9 +167,28 @@ int main(int argc, char** argv) {
     double exited = -1.0;
     const size_t chunk = rate > 0 ? (rate >= 100 ? (size_t)(rate / 100) : 1) : (size_t)1 << 16;
 
+    /* The watch of FILE, set once EARLY is seen, dropped at its first event. */
+    const int changes = watched != NULL && earlyText != NULL && rate <= 0
+                            ? inotify_init1(IN_CLOEXEC | IN_NONBLOCK)
+                            : -1;
+    int watch = -1;
+    double changed = -1.0;
+
     static char buffer[1 << 16];
     unsigned long long bytes = 0;
     for (;;) {
+        if (watch >= 0) {
+            struct pollfd ready[2] = {{master, POLLIN, 0}, {changes, POLLIN, 0}};
+            if (poll(ready, 2, -1) < 0 && errno != EINTR)
+                Fail("ptyrun: poll");
+            if (ready[1].revents & POLLIN) {
+                changed = Now() - start;
+                inotify_rm_watch(changes, watch);
+                watch = -1;
+            }
+            if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+        }
         const ssize_t n = read(master, buffer, chunk < sizeof buffer ? chunk : sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -173,6 +201,11 @@ int main(int argc, char** argv) {
              * both, it is seen at the same time. */
             Look(&early, buffer, (size_t)n, now);
             Look(&marker, buffer, (size_t)n, now);
+            if (changes >= 0 && early.seen >= 0 && watch < 0 && changed < 0) {
+                watch = inotify_add_watch(changes, watched, IN_MODIFY);
+                if (watch < 0)
+                    Fail("ptyrun: inotify_add_watch");
+            }
         }
         /* Paced: wait until the bytes read so far are due, watching for the command's end
          * while it runs and merely sleeping once it has ended. */
@@ -199,6 +232,8 @@ int main(int argc, char** argv) {
     const double wall = Now() - start;
     if (exited < 0)
         exited = wall;
+    if (changes >= 0)
+        marker.seen = changed;
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     printf("wall=%.6f exited=%.6f early=%.6f first=%.6f bytes=%llu maxrss_kib=%ld user=%.6f "
            "sys=%.6f status=%d\n",

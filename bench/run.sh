@@ -34,16 +34,17 @@
 # between runs).
 #
 # Then the slow terminal: areaflag over areas 1 to 32,767 on a pseudo-terminal read at
-# 11,520 bytes a second (a 115,200-baud line) and at 115,200 bytes a second (a thin link),
-# against the same run on a drained one, the two in turn in AREAFLAG_BENCH_SLOW_RUNS
-# rounds each. The paced run's time is until the program ends; how long the terminal
-# then takes to catch up is shown beside it. Last, the writes areaflag makes to the
+# 1,920 bytes a second (a 19,200-baud modem line), 11,520 (a 115,200-baud line) and
+# 115,200 (a thin link), against the same run on a drained one, the two in turn in
+# AREAFLAG_BENCH_SLOW_RUNS rounds each. The paced run's time is until the program ends;
+# when the terminal has read the last byte is shown beside it, and its ratio to the
+# drained run. Last, the writes areaflag makes to the
 # terminal in a run (its frames), counted with strace over one run of each kind.
 #
-# The phases are told apart by what the terminal receives, in the timed runs themselves:
-# the interpreter's "1 file(s) copied" line ends the backup (the baselines write the same
-# line at the same point), and the first progress line ends the check that comes between
-# the copy and the loop. So "check" is the time from the copy's end to the first progress
+# The phases are told apart in the timed runs themselves: the interpreter's "1 file(s)
+# copied" line on the terminal ends the backup (the baselines write the same line at the
+# same point), and the first record the loop writes (seen through inotify by the runner)
+# ends the check that comes between the copy and the loop. So "check" is the time from the copy's end to the first progress
 # line: the interpreter's exit and the wait for it, and whatever the run checks before it
 # changes a record (for the careful loop, the comparison of the backup with the data
 # file); nothing is added to a run to mark it.
@@ -61,7 +62,7 @@ sides=(areaflag careful floor bare refused unlocked)
 before=${AREAFLAG_BENCH_BEFORE:-}
 [ -n "$before" ] && sides+=(before)
 slowRuns=${AREAFLAG_BENCH_SLOW_RUNS:-3}
-rates=(11520 115200)
+rates=(1920 11520 115200)
 
 echo "building (release) in $build ..." >&2
 mkdir -p "$build"
@@ -124,6 +125,10 @@ run_side() {
     if [ -n "$rate" ]; then
         pace=(-r "$rate")
         name=paced$rate
+    else
+        # The loop's start is its first record written: areaflag shows its progress a few
+        # times a second, and a short run only at its end.
+        pace=(-w "$work/$side/MWORK/FAREA.DAT")
     fi
     # Nothing dirty from an earlier run is written back during this one.
     sync
@@ -263,13 +268,14 @@ table() {
 slow_table() {
     local rate
     [ "$slowRuns" -gt 0 ] || return 0
-    printf 'areas 1 to %-6s  ms: paced run  drained   paced/drained      terminal done     bytes paced  drained\n' "$areas"
+    printf 'areas 1 to %-6s  ms: paced run  drained   paced/drained      terminal done   done/drained       bytes paced  drained\n' "$areas"
     for rate in "${rates[@]}"; do
-        printf '  %6s B/s %10.1f %9.1f   %s %12.1f %12s %8s\n' "$rate" \
+        printf '  %6s B/s %10.1f %9.1f   %s %12.1f   %s %12s %8s\n' "$rate" \
             "$(values "paced$rate" "$areas" run "s$rate." | median | awk '{ print $1 * 1000 }')" \
             "$(values areaflag "$areas" total "s$rate." | median | awk '{ print $1 * 1000 }')" \
             "$(ratios "paced$rate" areaflag "$areas" run total)" \
             "$(values "paced$rate" "$areas" total "s$rate." | median | awk '{ print $1 * 1000 }')" \
+            "$(ratios "paced$rate" areaflag "$areas" total total)" \
             "$(values "paced$rate" "$areas" bytes "s$rate." | median)" \
             "$(values areaflag "$areas" bytes "s$rate." | median)"
     done
@@ -307,12 +313,12 @@ echo "machine: $(nproc) CPUs, $(uname -sr), data in $work ($fstype), load $(cut 
 echo "page cache as it is: nothing dropped; sync before every run, so no run writes back another's data"
 echo "backup: from the start until the interpreter's \"$copied\" line (start-up, count,"
 echo "        copy of the 128 MiB file to a temporary name, fsync, rename, directory fsync)"
-echo "check:  from there to the first progress line (the interpreter's exit, the comparison"
+echo "check:  from there to the loop's first record written (the interpreter's exit, the comparison"
 echo "        of the backup with the data file where a side makes one)"
 echo "loop:   the rest of the run (per area: progress line, open, read, write, close, and"
 echo "        for areaflag and careful the statx of the open file; after the last area,"
 echo "        areaflag, careful, floor and unlocked flush the data file with fdatasync)"
-echo "the pty hands bytes on through a kernel work queue, so a split may lag by a few ms;"
+echo "the pty hands bytes on through a kernel work queue, so the backup's end may lag by a few ms;"
 echo "each figure is the median of its own column, so the phases need not add up to the total;"
 echo "ratios: the median over the rounds of the ratio within a round (lowest-highest)"
 echo

@@ -71,8 +71,11 @@ void TellCursor(const Console& con) {
 
 // A frame when one is due; the pace keeps the clock from being asked when nothing changed.
 void ShowWhenDue(Console& con) {
-    if (con.pace.pending && platform::SteadyMicroseconds() >= con.pace.nextFrameAt)
-        SendFrame(con);
+    if (!con.pace.pending)
+        return;
+    const std::int64_t now = platform::SteadyMicroseconds();
+    if (now >= con.pace.nextFrameAt)
+        SendDueFrame(con, now);
 }
 
 // What was printed, to the display: a display of plain lines gets it now, one that takes
@@ -301,6 +304,8 @@ void TakeDisplayBack(Console& con) {
         ForgetShownRows(con);
     con.screen->Cursor(con.cursorColumn, con.cursorRow);
     con.screen->CursorVisible(false);
+    // The cursor hidden now, not with the next frame, which may be a while away.
+    con.screen->Flush();
 }
 
 }  // namespace areaflag

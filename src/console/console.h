@@ -36,16 +36,24 @@ struct FramePace {
     bool cleared = false;  // the screen was cleared since the last frame
     std::uint8_t clearColour = 7;
     bool pending = false;  // anything changed since the last frame
-    // Not before this moment (platform::SteadyMicroseconds): at most one frame every
-    // FrameIntervalMicroseconds, and after a frame four times as long as it took to send
-    // (up to LongestFrameWaitMicroseconds).
+    // Not before this moment (platform::SteadyMicroseconds): none in the run's first
+    // QuietStartMicroseconds, at most one every FrameIntervalMicroseconds, after a frame
+    // four times as long as it took to send (up to LongestFrameWaitMicroseconds), and
+    // none while the line has yet to send the last one.
     std::int64_t nextFrameAt = 0;
+    std::int64_t quietUntil = 0;  // the end of the run's first QuietStartMicroseconds
 };
 
-// The least time between two frames: the rate a display shows anyway.
-constexpr std::int64_t FrameIntervalMicroseconds = 1000000 / 60;
+// The pace of a progress display: a few frames a second. A frame of a fast loop is mostly
+// numbers that are stale by the time a slow line has carried them, and a terminal that
+// cannot say how much it has yet to send (a pseudo-terminal) queues whatever it is given.
+constexpr std::int64_t FrameIntervalMicroseconds = 1000000 / 4;
+// No frame in a run's first half second: a short run shows its final screen only.
+constexpr std::int64_t QuietStartMicroseconds = 1000000 / 2;
 // The most a slow frame keeps the next one away.
 constexpr std::int64_t LongestFrameWaitMicroseconds = 1000000;
+// How often a line that is still sending the last frame is asked again.
+constexpr std::int64_t StillSendingMicroseconds = 1000000 / 20;
 
 // The console: the whole screen as the program believes it to be, its own cursor
 // (1-based), the colour written into every cell, and the display that shows it. Without

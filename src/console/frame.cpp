@@ -120,6 +120,8 @@ void StartFrames(Console& con) {
     con.pace.firstChanged.assign(static_cast<std::size_t>(con.rows), 0);
     con.pace.lastChanged.assign(static_cast<std::size_t>(con.rows), 0);
     NoChanges(con.pace, con.rows, con.columns);
+    con.pace.quietUntil = platform::SteadyMicroseconds() + QuietStartMicroseconds;
+    con.pace.nextFrameAt = con.pace.quietUntil;
     // Whatever was on the display before the program stays where the program does not
     // write, as the first frame does not know it.
     ForgetShownRows(con);
@@ -134,14 +136,13 @@ void SendFrame(Console& con) {
         // noted as changed: on the cleared display they need no scroll.
         display.Clear(pace.clearColour);
         ShowBlank(con, pace.clearColour);
-    } else if (pace.scrolls >= con.rows) {
-        // Every row scrolled out: a cleared display is the same, for fewer bytes.
-        display.Clear(pace.scrollColour);
-        ShowBlank(con, pace.scrollColour);
-    } else if (pace.scrolls > 0) {
+    } else if (pace.scrolls > 0 && pace.scrolls < con.rows) {
         display.ScrollRows(pace.scrolls, pace.scrollColour);
         ShowScrolled(con, pace.scrolls, pace.scrollColour);
     }
+    // Rows scrolled past every row of the display are all noted as changed whole: each is
+    // sent over what the display shows in its place, for the cells that differ (a new
+    // progress line over an old one differs in its number only).
     for (int row = 1; row <= con.rows; ++row) {
         const int stored = (con.topRow + row - 1) % con.rows;
         const int first = pace.firstChanged[stored];
@@ -162,7 +163,17 @@ void SendFrame(Console& con) {
     const std::int64_t end = platform::SteadyMicroseconds();
     const std::int64_t wait =
         std::min<std::int64_t>(4 * (end - start), LongestFrameWaitMicroseconds);
-    pace.nextFrameAt = std::max(start + FrameIntervalMicroseconds, end + wait);
+    pace.nextFrameAt = std::max({pace.quietUntil, start + FrameIntervalMicroseconds, end + wait});
+}
+
+void SendDueFrame(Console& con, std::int64_t now) {
+    // A line that can tell what it has not yet sent (a serial line) gets no new frame on
+    // top of the last one: a frame that waits in the line only grows staler.
+    if (con.screen->StillSending()) {
+        con.pace.nextFrameAt = now + StillSendingMicroseconds;
+        return;
+    }
+    SendFrame(con);
 }
 
 void ForgetShownRows(Console& con) {

@@ -15,6 +15,10 @@ void StartFrames(Console& con);
 // the display's way, then the changed cells of each row, the cursor, and a flush.
 void SendFrame(Console& con);
 
+// The frame that is due at `now` (platform::SteadyMicroseconds), unless the display is still
+// sending the last one: then it is asked again a little later.
+void SendDueFrame(Console& con, std::int64_t now);
+
 // Another program has written to the display: every row it shows may differ from what the
 // frames left there. A row keeps what the other program left except where the model is
 // written again, as on a display that is sent every change.

@@ -50,6 +50,10 @@ class ScreenDevice {
 
     // Pushes everything written so far out to the display.
     virtual void Flush() {}
+
+    // Whether the display has yet to show part of what was flushed to it (a serial line
+    // still sending its output queue); false where the system cannot tell.
+    virtual bool StillSending() { return false; }
 };
 
 // A window reported larger than this in either direction is taken as this large: the

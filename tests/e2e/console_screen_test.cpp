@@ -91,20 +91,22 @@ TEST(ConsoleScreen, TextsAreFittedOntoRows) {
 }
 
 // Lines printed faster than frames go: the screen ends as a terminal sent every line
-// shows it, and each frame costs at most about a screen, its rows moved up by line feeds
-// at the bottom (or, past a whole screen, an erase) and then only the rows that changed.
+// shows it, and each frame costs at most about a screen: its rows moved up by line feeds
+// at the bottom and then only the rows that changed, or, past a whole screen, each row's
+// cells that differ from what the terminal shows there (a progress line's number).
 TEST(ConsoleScreen, LinesFasterThanFramesCostAboutAScreenAFrame) {
     struct Case {
         int before;  // lines before the screen is shown whole
         int after;   // lines after it, to the end
         std::size_t atMost;
-        int erases;  // of the whole screen: the clear, and a frame scrolled past every row
+        int erases;  // of the whole screen: the clear only
     };
     const Case cases[] = {
-        {0, 40, 25 * 30 + 64, 1},    // 16 rows scrolled: line feeds, then 24 rows
-        {20, 10, 30 * 30 + 64, 1},   // the second frame: 6 line feeds, then 10 rows
-        {0, 1000, 25 * 30 + 64, 2},  // 976 rows scrolled: an erase, then 24 rows
-        {24, 1000, 2 * 25 * 30 + 64, 2},
+        {0, 40, 25 * 30 + 64, 1},   // 16 rows scrolled since the clear: 24 rows
+        {20, 10, 30 * 30 + 64, 1},  // the second frame: 6 line feeds, then 10 rows
+        {0, 1000, 25 * 30 + 64, 1},
+        // 976 rows scrolled: each row's number, after a move to it
+        {24, 1000, 25 * 30 + 24 * 14 + 64, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.after) + " lines");

@@ -182,8 +182,7 @@ TEST_F(FaultBoardLockTest, TrueRunIsNamedAmongForgedMarks) {
     const std::string config = ConfigText({"C:\\BBS", "on", "1", std::to_string(LoopAreas)});
     TerminalSession first(Options(config));
     ASSERT_TRUE(first.Start());
-    ASSERT_TRUE(first.WaitUntil([&] { return LastProgressArea(first.Rows()) >= 1; }));
-    ASSERT_TRUE(HoldAtNextScreenWrite(first));
+    ASSERT_TRUE(HoldInTheLoop(first, dataFile_));
     const RunOutcome second = Run(Options(config));
     ::close(forger);
     EXPECT_TRUE(second.exit.exited && second.exit.status == 70) << second.exit.status;

@@ -132,9 +132,7 @@ TEST_F(FaultConcurrentWriterTest, WritesOutsideTheRangeAreNeverLost) {
     // The writer starts once the loop has begun and keeps writing to after the run's end.
     // The run is held at a progress line until the writer has written a few times, so that
     // a loop faster than the writer's start still meets its writes.
-    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= First; }))
-        << session.ScreenText();
-    ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
+    ASSERT_TRUE(HoldInTheLoop(session, dataFile_)) << "the run was not held";
     RecordWriter writer(dataFile_);
     ASSERT_TRUE(writer.started()) << "cannot start the writer";
     const std::uint64_t atLoopStart = writer.writes();

@@ -42,10 +42,7 @@ class FaultDataFileSwapTest : public BoardTest {
         Outcome outcome;
         if (!session.Start())
             return outcome;
-        const bool reached =
-            session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; });
-        EXPECT_TRUE(reached) << session.ScreenText();
-        EXPECT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
+        EXPECT_TRUE(HoldInTheLoop(session, dataFile_)) << "the run was not held";
         change();
         session.SendInput("\x11");
         outcome.exit = session.Wait();
@@ -160,9 +157,7 @@ TEST_F(FaultDataFileSwapTest, WordsNameTheFileThatWasReadWhereItStandsNow) {
     options.columns = 250;
     TerminalSession session(std::move(options));
     ASSERT_TRUE(session.Start());
-    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }))
-        << session.ScreenText();
-    ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
+    ASSERT_TRUE(HoldInTheLoop(session, dataFile_)) << "the run was not held";
     const std::string moved = board_ + "/OLD";
     ASSERT_EQ(::rename(mwork_.c_str(), moved.c_str()), 0);
     ASSERT_EQ(::mkdir(mwork_.c_str(), 0755), 0);

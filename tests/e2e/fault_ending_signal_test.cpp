@@ -25,12 +25,10 @@ TEST_F(FaultEndingSignalTest, TerminalIsGivenBackAndTheRunEndsByTheSignal) {
         WriteData(before);
         TerminalSession session(Options(ConfigText({"C:\\BBS", "on", "1", std::to_string(Areas)})));
         ASSERT_TRUE(session.Start());
-        ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }))
-            << session.ScreenText();
         // Held in the loop by the stopped terminal, then held still while the terminal goes
         // on and the signal is sent, so that it lands in the loop, wherever the loop has got
         // to; it is handled once the run goes on.
-        ASSERT_TRUE(HoldAtNextScreenWrite(session)) << "the run was not held";
+        ASSERT_TRUE(HoldInTheLoop(session, dataFile_)) << "the run was not held";
         ::kill(session.Pid(), SIGSTOP);
         session.SendInput("\x11");
         ASSERT_FALSE(session.CursorVisible()) << "the cursor is shown during the loop";

@@ -147,9 +147,7 @@ TEST_F(FaultForeignActorsTest, NewFileCannotTakeTheBackedUpFilesInodeNumber) {
     ASSERT_EQ(::stat(dataFile_.c_str(), &first), 0);
     TerminalSession session(Options(Config(Areas)));
     ASSERT_TRUE(session.Start());
-    ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }))
-        << session.ScreenText();
-    ASSERT_TRUE(HoldAtNextScreenWrite(session));
+    ASSERT_TRUE(HoldInTheLoop(session, dataFile_));
     ASSERT_EQ(::unlink(dataFile_.c_str()), 0);
     WriteData(other);
     struct stat second {};

@@ -213,9 +213,8 @@ TEST_F(FaultKeptNamesTest, RunsStoppedAtAHeldRecordKeepTheFileBeforeTheFirst) {
             TerminalSession session(OptionsAs(
                 0, ConfigText({"C:\\BBS", "on", "1", std::to_string(LoopAreas)}), backups));
             ASSERT_TRUE(session.Start());
-            ASSERT_TRUE(session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }));
-            ASSERT_TRUE(HoldAtNextScreenWrite(session));
-            ASSERT_LT(LastProgressArea(session.Rows()), LockedArea);
+            ASSERT_TRUE(HoldInTheLoop(session, dataFile_));
+            ASSERT_EQ(RecordBit4(dataFile_, LockedArea), false);
             struct flock lock {};
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;

@@ -37,6 +37,20 @@ class FaultKillTest : public BoardTest {
             return ::stat(backupFile_.c_str(), &backup) == 0 && backup.st_ino != oldBackup;
         });
     }
+
+    // Whether the loop has written `area` or an area after it: the first record from `area`
+    // on whose bit 4 the run changes holds it changed. Read from the data file itself, as
+    // the screen shows the loop a few times a second at most.
+    bool Reached(int area, bool on, const std::string& before) const {
+        for (; area <= Last; ++area) {
+            const auto at = static_cast<std::size_t>(area - 1) * RecordBytes + FlagsAt;
+            if (((before[at] & Bit4) != 0) != on)
+                break;
+        }
+        if (area > Last)
+            return true;
+        return RecordBit4(dataFile_, area) == on;
+    }
 };
 
 // Spins for a moment; the run goes on meanwhile. This chooses when the kill lands, it does
@@ -69,7 +83,7 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
 
         const bool on = trial % 2 == 0;
         // One moment in four lies in the copy, at a random amount copied; the others at a
-        // random area of the loop, a random few microseconds after its progress line.
+        // random area of the loop, a random few microseconds after its record was written.
         const bool inCopy = random() % 4 == 0;
         const auto copied = static_cast<std::uintmax_t>(random() % (before.size() + 1));
         const int area = First + static_cast<int>(random() % (Last - First + 1));
@@ -83,7 +97,8 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
             ASSERT_TRUE(WaitForCopyProgress(copied, oldInfo.st_ino, session.Pid()))
                 << "the copy never began";
         } else {
-            session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= area; });
+            ASSERT_TRUE(WaitForRun(session.Pid(), [&] { return Reached(area, on, before); }))
+                << "the loop never reached area " << area;
             BusyFor(delay);
         }
         const bool wasRunning = ::kill(-session.Pid(), SIGKILL) == 0;
@@ -101,30 +116,29 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         EXPECT_EQ(BreachOfBit4Rule(data, before, First, Last), "");
 
         // The loop goes in ascending order and each area's progress line is in the model
-        // before its open; the screen shows a frame of the model, at most a few areas behind
-        // the loop. So every area before the last line's is done, the areas done are one
-        // block from the first (a done area after the one shown is the frame's lag), and
-        // none after that block was touched. The last line may be cut short, so its number
-        // comes from the line above it.
-        if (areas.empty()) {
-            EXPECT_EQ(FirstDifference(data, before), "") << "changed before the first area";
-        } else {
-            const int current = areas.size() >= 2 ? areas[areas.size() - 2] + 1 : First;
-            int lastTouched = First - 1;
-            for (int area = Last; area >= First; --area) {
-                const auto at = static_cast<std::size_t>(area - 1) * RecordBytes;
-                if (data.compare(at, RecordBytes, before, at, RecordBytes) != 0) {
-                    lastTouched = area;
-                    break;
-                }
+        // before its open; the screen shows a frame of the model, a few a second, so it may
+        // lag the loop by many areas or show none of it yet. So every area before the last
+        // line's is done, the areas done are one block from the first (a done area after
+        // the one shown is the frame's lag), and none after that block was touched. The
+        // last line may be cut short, so its number comes from the line above it.
+        const int current = areas.size() >= 2 ? areas[areas.size() - 2] + 1 : First;
+        int lastTouched = First - 1;
+        for (int area = Last; area >= First; --area) {
+            const auto at = static_cast<std::size_t>(area - 1) * RecordBytes;
+            if (data.compare(at, RecordBytes, before, at, RecordBytes) != 0) {
+                lastTouched = area;
+                break;
             }
-            const int done = std::max(lastTouched, current - 1);
-            const std::string upTo = WithBit4(before, First, done, on);
-            EXPECT_TRUE(data == upTo)
-                << "killed at area " << current << ": " << FirstDifference(data, upTo);
-            if (!killed) {
-                EXPECT_EQ(current, Last);
-            }
+        }
+        const int done = std::max(lastTouched, areas.empty() ? First - 1 : current - 1);
+        const bool loopRan = done >= First || !areas.empty();
+        const std::string upTo = WithBit4(before, First, done, on);
+        EXPECT_TRUE(data == upTo) << "killed at area " << current << ": "
+                                  << FirstDifference(data, upTo);
+        if (!killed) {
+            EXPECT_EQ(LastProgressArea(rows), Last);
+        }
+        if (loopRan) {
             // The loop only starts once the new backup is complete and in place.
             EXPECT_EQ(Backup(), before) << "the loop ran without a complete backup";
             killedInLoop += killed ? 1 : 0;
@@ -137,13 +151,13 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         const std::optional<std::string> kept = ReadWholeFile(keptName);
         const std::optional<std::string> backup = Backup();
         if (!backup.has_value()) {
-            EXPECT_TRUE(areas.empty() && killed) << "FAREA.001 is gone";
+            EXPECT_TRUE(!loopRan && killed) << "FAREA.001 is gone";
             EXPECT_TRUE(HoldsBytes(kept, oldBackup)) << "FAREA.001 is gone, and not kept aside";
         } else {
             EXPECT_TRUE(*backup == oldBackup || *backup == before)
                 << "FAREA.001 holds " << backup->size() << " bytes of neither";
         }
-        if (areas.empty() && killed && (kept.has_value() || backup == oldBackup))
+        if (!loopRan && killed && (kept.has_value() || backup == oldBackup))
             killedInCopy += 1;
 
         // Beside the two files at most the copy's temporary file, left by a kill in the
@@ -152,7 +166,7 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         const std::vector<std::string> temporaries = CopyTemporaries(mwork_);
         EXPECT_LE(temporaries.size(), 1u);
         if (kept.has_value()) {
-            EXPECT_TRUE(areas.empty()) << "the loop ran with the old backup still kept aside";
+            EXPECT_TRUE(!loopRan) << "the loop ran with the old backup still kept aside";
             EXPECT_TRUE(HoldsBytes(kept, oldBackup));
             keptLeft += 1;
         }
@@ -168,8 +182,8 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
     EXPECT_TRUE(HoldsBytes(Backup(), before));
     // The moments did land where they were meant to.
     EXPECT_GE(killedInCopy, 2) << "too few kills during the copy";
-    // The screen follows the loop at the terminal's pace, so some kills aimed at the loop
-    // come after its end; a quarter of the trials in it still reach every part of it.
+    // Some kills aimed at the loop come after its end, the run being quicker than the
+    // kill; a quarter of the trials in it still reach every part of it.
     EXPECT_GE(killedInLoop, Trials / 4) << "too few kills during the loop";
     std::printf(
         "kills during the copy %d, during the loop %d; a temporary file left: %s; "

@@ -38,8 +38,8 @@ std::string ClearedRecords(int count, std::uint32_t seed) {
     return WithBit4(RandomRecords(count, seed), 1, count, false);
 }
 
-// Far enough into the loop that a run held at its second frame, which follows the loop at
-// the terminal's pace, has not reached it yet even on a fast machine.
+// Far enough into the loop that a run held once its loop has written a record has not
+// reached it yet even on a fast machine.
 constexpr int LockedArea = 12000;
 constexpr int LoopAreas = 16000;
 
@@ -49,9 +49,8 @@ class FaultRecordLockTest : public BoardTest {
     // has `lock` take that record, and lets the run go on.
     template <typename Lock>
     bool StartWithLockedRecord(TerminalSession& session, Lock lock) {
-        if (!session.Start() ||
-            !session.WaitUntil([&] { return LastProgressArea(session.Rows()) >= 1; }) ||
-            !HoldAtNextScreenWrite(session) || LastProgressArea(session.Rows()) >= LockedArea)
+        if (!session.Start() || !HoldInTheLoop(session, dataFile_) ||
+            RecordBit4(dataFile_, LockedArea) != false)
             return false;
         const bool locked = lock();
         session.SendInput("\x11");
@@ -120,7 +119,7 @@ TEST_F(FaultRecordLockTest, LockingNodeDuringAWholeRunLosesNothingEitherWay) {
 
     TerminalSession session(Options(ConfigText({"C:\\BBS", "on", "1", std::to_string(Areas)})));
     ASSERT_TRUE(session.Start());
-    ASSERT_TRUE(session.WaitForText("Processing File Area #"));
+    ASSERT_TRUE(WaitForLoop(session, dataFile_));
     const pid_t node = ::fork();
     ASSERT_GE(node, 0);
     if (node == 0)

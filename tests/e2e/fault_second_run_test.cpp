@@ -67,8 +67,7 @@ TEST_F(FaultSecondRunTest, SecondRunInTheLoopStopsAndThePreRunFileStaysTheBackup
         // follows the loop at the terminal's pace.
         TerminalSession first(Options(Config()));
         ASSERT_TRUE(first.Start());
-        ASSERT_TRUE(first.WaitUntil([&] { return LastProgressArea(first.Rows()) >= 1; }));
-        ASSERT_TRUE(HoldAtNextScreenWrite(first));
+        ASSERT_TRUE(HoldInTheLoop(first, dataFile_));
         ExpectRefusedSecondRun(Run(Options(Config())), first.Pid());
         EXPECT_TRUE(HoldsBytes(Backup(), before)) << "the second run replaced the backup";
         first.SendInput("\x11");
@@ -117,8 +116,7 @@ TEST_F(FaultSecondRunTest, RunLockFollowsAFileReplacedBeforeTheBackup) {
     const std::string replacement = mwork_ + "/NEW.DAT";
     WriteFile(replacement, second);
     ASSERT_EQ(::rename(replacement.c_str(), dataFile_.c_str()), 0);
-    ASSERT_TRUE(run.WaitUntil([&] { return LastProgressArea(run.Rows()) >= 1; }));
-    ASSERT_TRUE(HoldAtNextScreenWrite(run));
+    ASSERT_TRUE(HoldInTheLoop(run, dataFile_));
     ExpectRefusedSecondRun(Run(Options(Config())), run.Pid());
     EXPECT_TRUE(HoldsBytes(Backup(), second));
     run.SendInput("\x11");

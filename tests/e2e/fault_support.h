@@ -3,6 +3,8 @@
 // What whole runs under faults are judged by: the progress lines left on the screen, the
 // data file compared area by area with what a run may have done to it, the files left
 // beside it, and a tmpfs mounted over a directory for one test.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +188,75 @@ inline bool HoldAtNextScreenWrite(TerminalSession& session) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return asleep == 5;
+}
+
+// Waits until `done()` holds, polling every few microseconds while the run `pid` goes on:
+// a loop shows itself on the screen a few times a second at most, so what it has done is
+// looked for in the files themselves. False once the run has ended without it, or after a
+// minute.
+template <typename Done>
+bool WaitForRun(pid_t pid, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+        if (done())
+            return true;
+        if (i % 256 == 0 && (ProcessState(pid) == 'Z' || ProcessState(pid) == '?'))
+            return done();
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    return false;
+}
+
+// Waits until the run's loop has written a record of `dataFile`: its modification time
+// moves, and nothing else writes it in a run. False if the run ended without it.
+inline bool WaitForLoop(const TerminalSession& session, const std::string& dataFile) {
+    struct stat start {};
+    if (::stat(dataFile.c_str(), &start) != 0)
+        return false;
+    return WaitForRun(session.Pid(), [&] {
+        struct stat now {};
+        return ::stat(dataFile.c_str(), &now) == 0 &&
+               (now.st_mtim.tv_sec != start.st_mtim.tv_sec ||
+                now.st_mtim.tv_nsec != start.st_mtim.tv_nsec);
+    });
+}
+
+// Bit 4 of `area`'s record in `dataFile` as it stands; none if the record cannot be read.
+inline std::optional<bool> RecordBit4(const std::string& dataFile, int area) {
+    const int fd = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char flags = 0;
+    const off_t at = static_cast<off_t>(area - 1) * static_cast<off_t>(RecordBytes) +
+                     static_cast<off_t>(FlagsAt);
+    const bool read = ::pread(fd, &flags, 1, at) == 1;
+    ::close(fd);
+    if (!read)
+        return std::nullopt;
+    return (flags & Bit4) != 0;
+}
+
+// Holds a run in its loop at a frame: waits until the loop has written a record
+// (WaitForLoop), stops the run there, and holds it in its next screen write
+// (HoldAtNextScreenWrite) after letting it go on. A loop of a few thousand areas is over
+// before the pace of the frames lets one come by itself; while the run stands stopped,
+// that pace runs out, and the frame that is then due is written after the next area's
+// progress line and before that area's open. The screen is then read up to that frame.
+// False if the loop wrote nothing or the run could not be held.
+inline bool HoldInTheLoop(TerminalSession& session, const std::string& dataFile) {
+    if (!WaitForLoop(session, dataFile) || ::kill(session.Pid(), SIGSTOP) != 0)
+        return false;
+    for (int i = 0; i < 1000 && ProcessState(session.Pid()) != 'T'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    session.SendInput("\x13");
+    // Longer than the quiet start of a run and the least time between two frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ::kill(session.Pid(), SIGCONT);
+    if (!HoldAtNextScreenWrite(session))
+        return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    session.WaitUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    return true;
 }
 
 // A tmpfs of `size` (in mount's terms, "64k") over a directory for one test, unmounted when

@@ -73,6 +73,12 @@ class VtScreen final : public ScreenDevice {
     void CursorVisible(bool visible) override { VtCursorVisible(vt_, visible); }
     void TakeBack() override { VtForgetState(vt_); }
     void Flush() override { FlushOutput(vt_.out); }
+    bool StillSending() override {
+        // A serial line's driver counts the bytes it has not sent; a pseudo-terminal says
+        // 0 however much its reader has yet to take.
+        int queued = 0;
+        return ::ioctl(vt_.out.fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+    }
 
   private:
     // Made before the cursor is hidden and undone after it is shown again; in between,
