@@ -48,7 +48,8 @@ std::wstring InterpreterEnvironment() {
 
 }  // namespace
 
-InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::string& command) {
+InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::string& command,
+                              const File*) {
     InterpreterRun run;
     // COMSPEC may be set with quotes around a name that holds a blank.
     const std::string program = NameWithoutQuotes(quotedProgram);
