@@ -85,7 +85,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
     bool copied = false;
     if (!ownCopy) {
         const CommandOutcome outcome =
-            RunCommand(console, command, MainSite(MainPosition::RunBackupCommand));
+            RunCommand(console, command, MainSite(MainPosition::RunBackupCommand), &store.runLock);
         interpreterRan = true;
         copied = InterpreterCopied(outcome, problem);
     } else {

@@ -35,12 +35,13 @@ void RaiseStartRefusal(const Text& program, platform::InterpreterRun& run, Failu
     RaiseRefusal(run.refusal, site, std::move(detail));
 }
 
-CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site) {
+CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site,
+                          const platform::File* boardLock) {
     const Text program = InterpreterToStart(site);
     const Text commandText = command.substr(0, MaxCommandLength);
 
     HandDisplayOver(con);
-    platform::InterpreterRun run = platform::RunInterpreter(program, commandText);
+    platform::InterpreterRun run = platform::RunInterpreter(program, commandText, boardLock);
     TakeDisplayBack(con);
     if (run.refusal != Refusal::None)
         RaiseStartRefusal(program, run, site);

@@ -37,7 +37,9 @@ Text InterpreterToStart(FailureSite site);
 // Runs the command through the interpreter named by COMSPEC and waits for it, with the
 // display handed over to it for that time. Only the first MaxCommandLength characters of
 // the command are passed. Raises failure 5 when COMSPEC is missing, and the refusal's
-// failure when the interpreter cannot be started.
-CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site);
+// failure when the interpreter cannot be started. The interpreter and whatever it starts
+// hold `boardLock`, the run lock's handle, for as long as they live.
+CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site,
+                          const platform::File* boardLock = nullptr);
 
 }  // namespace areaflag

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/refusal.h"
 
 namespace areaflag::platform {
@@ -27,7 +28,13 @@ struct InterpreterRun {
 // command is empty), with the program's environment and standard streams, and waits for
 // it. Ctrl+C and its kin take their default action in the interpreter while the program
 // itself keeps ignoring them; the key that would suspend it stays ignored there too.
-InterpreterRun RunInterpreter(const std::string& program, const std::string& command);
+// Nothing it starts outlives the program: on POSIX the interpreter is killed when the
+// program ends, however it ends, and it and everything it starts hold `boardLock` (the
+// handle of the run lock, when one is given and open), so that the board stays locked
+// while any of them lives; on Windows the interpreter and everything it starts are ended
+// together when it ends or the program does.
+InterpreterRun RunInterpreter(const std::string& program, const std::string& command,
+                              const File* boardLock = nullptr);
 
 // Whether the system's own command interpreter reads a "/" anywhere in an unquoted
 // argument as the start of a switch: cmd.exe takes "COPY C:/BBS\mwork\farea.dat ..." as

@@ -3,6 +3,9 @@
 // /Y), and waited for.
 // The program's break-key handler is its own and is not inherited: the interpreter gets
 // the system's default handling and can be stopped, while the program goes on.
+// The interpreter runs in a job of its own that ends every process in it when its last
+// handle closes: the program holds that handle alone, so whatever the interpreter started
+// ends when the interpreter has ended, or with the program, however the program ends.
 #include <cwchar>
 #include <string>
 
@@ -46,9 +49,24 @@ std::wstring InterpreterEnvironment() {
     return block;
 }
 
+// A job that ends every process in it when its last handle closes; none when the system
+// gives none. The handle is not inherited, so no process in the job can keep it alive.
+UniqueHandle KillOnCloseJob() {
+    UniqueHandle job(::CreateJobObjectA(nullptr, nullptr));
+    if (!job.IsOpen())
+        return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                   sizeof limits))
+        job.Reset();
+    return job;
+}
+
 }  // namespace
 
-InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::string& command) {
+InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::string& command,
+                              const File*) {
     InterpreterRun run;
     // COMSPEC may be set with quotes around a name that holds a blank.
     const std::string program = NameWithoutQuotes(quotedProgram);
@@ -58,9 +76,11 @@ InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::strin
     PROCESS_INFORMATION child{};
     // The program is named exactly: no search along PATH, no extension added.
     std::wstring environment = InterpreterEnvironment();
+    // Started suspended, so that it is in the job before it can start anything.
+    const UniqueHandle job = KillOnCloseJob();
     if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
-                          &child)) {
+                          CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment.data(),
+                          nullptr, &startup, &child)) {
         run.refusal = LastRefusal();
         run.hostPath = program;
         // A directory is no program: the system gives it a code of no kind of its own.
@@ -74,6 +94,11 @@ InterpreterRun RunInterpreter(const std::string& quotedProgram, const std::strin
     // Both handles close on the way out; only the process is waited for.
     const UniqueHandle process(child.hProcess);
     const UniqueHandle thread(child.hThread);
+    // A system that refuses it a job (one without nested jobs, where the program's own job
+    // forbids it) runs the interpreter as it always did.
+    if (job.IsOpen())
+        ::AssignProcessToJobObject(job.Get(), process.Get());
+    ::ResumeThread(thread.Get());
     DWORD exitCode = 0;
     if (::WaitForSingleObject(process.Get(), INFINITE) == WAIT_OBJECT_0 &&
         ::GetExitCodeProcess(process.Get(), &exitCode)) {

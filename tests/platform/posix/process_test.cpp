@@ -17,6 +17,7 @@
 
 #include "console/console.h"
 #include "console/start_up.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "support/terminal_session.h"
 
@@ -113,6 +114,80 @@ TEST(ConsolePlatform, InterpreterStatusSurvivesAnIgnoredChildSignal) {
                   return run.exited ? run.exitStatus : 100;
               }),
               9);
+}
+
+TEST(ConsolePlatform, InterpreterHoldsTheBoardLockAndNoOtherDescriptor) {
+    // The script answers 0 when it holds the first descriptor it is told of and not the
+    // second, 1 when it lacks the first, 2 when it holds the second.
+    TempDir dir;
+    const std::string script = dir.File("descriptors");
+    WriteFile(script,
+              "#!/bin/sh\n"
+              "set -- $2\n"
+              "[ -e /proc/$$/fd/$1 ] || exit 1\n"
+              "[ -e /proc/$$/fd/$2 ] && exit 2\n"
+              "exit 0\n",
+              true);
+    WriteFile(dir.File("data"), "x");
+    platform::FileOpen lock = platform::OpenFile(dir.File("data"), platform::Access::ReadWrite);
+    platform::FileOpen other = platform::OpenFile(dir.File("data"), platform::Access::ReadOnly);
+    ASSERT_EQ(lock.refusal, platform::Refusal::None);
+    ASSERT_EQ(other.refusal, platform::Refusal::None);
+    const int lockFd = static_cast<int>(lock.file.native());
+    const std::string fds = std::to_string(lockFd) + " " + std::to_string(other.file.native());
+
+    platform::InterpreterRun run = platform::RunInterpreter(script, fds, &lock.file);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 0);
+    // Only the interpreter's copy of it was kept open across the exec.
+    EXPECT_NE(::fcntl(lockFd, F_GETFD) & FD_CLOEXEC, 0);
+    run = platform::RunInterpreter(script, fds);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 1);
+}
+
+TEST(ConsolePlatform, InterpreterEndsWithTheProgramHoweverItEnds) {
+    TempDir dir;
+    const std::string marker = dir.File("started");
+    const std::string script = dir.File("waits");
+    WriteFile(script,
+              "#!/bin/sh\necho $$ > '" + marker + ".new'\nmv '" + marker + ".new' '" + marker +
+                  "'\nexec sleep 60\n",
+              true);
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        ::unlink(marker.c_str());
+        std::fflush(nullptr);
+        const pid_t program = ::fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            platform::RunInterpreter(script, "");
+            ::_exit(0);
+        }
+        std::optional<std::string> started;
+        for (int i = 0; i < 2000 && !(started = ReadWholeFile(marker)).has_value(); ++i)
+            ::usleep(5000);
+        ASSERT_TRUE(started.has_value()) << "the interpreter never started";
+        const pid_t interpreter = static_cast<pid_t>(std::stol(*started));
+        ::kill(program, signal);
+        int status = 0;
+        ::waitpid(program, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        // Gone, or a zombie that its new parent has yet to reap.
+        bool ended = false;
+        for (int i = 0; i < 400 && !ended; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(interpreter) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t close = line.rfind(')');
+            ended = !stat || (close != std::string::npos && line.compare(close, 3, ") Z") == 0);
+            if (!ended)
+                ::usleep(5000);
+        }
+        EXPECT_TRUE(ended) << "the interpreter outlived the program";
+        if (!ended)
+            ::kill(interpreter, SIGKILL);
+    }
 }
 
 TEST(ConsolePlatform, InterpreterThatCannotStartIsRefusedByKind) {

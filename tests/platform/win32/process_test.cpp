@@ -86,6 +86,38 @@ TEST_F(WinInterpreterTest, ProgramThatCannotBeStartedIsARefusal) {
     EXPECT_FALSE(directory.exited);
 }
 
+// A program ended by TerminateProcess while its interpreter waits for a child: the child
+// goes with it. The helper plays all three: the program, the interpreter, and the child,
+// which writes its process id and waits a minute.
+TEST_F(WinInterpreterTest, WhatTheInterpreterStartedEndsWithTheProgram) {
+    const std::string marker = Path("child.pid");
+    std::string line = "\"" + HelperProgram() + "\" run " + marker;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION program{};
+    ASSERT_TRUE(::CreateProcessA(HelperProgram().c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &startup, &program));
+    std::string pid;
+    for (int i = 0; i < 1000 && (pid.empty() || pid.back() != '\n'); ++i) {
+        const areaflag::testing::Bytes bytes = ReadBytes(marker);
+        pid.assign(bytes.begin(), bytes.end());
+        if (pid.empty() || pid.back() != '\n')
+            ::Sleep(10);
+    }
+    ASSERT_FALSE(pid.empty()) << "the child never started";
+    const HANDLE child =
+        ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(std::stoul(pid)));
+    ASSERT_NE(child, nullptr);
+    ::TerminateProcess(program.hProcess, 3);
+    ::WaitForSingleObject(program.hProcess, INFINITE);
+    const DWORD waited = ::WaitForSingleObject(child, 10000);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the interpreter's child outlived the program";
+    ::TerminateProcess(child, 4);
+    ::CloseHandle(child);
+    ::CloseHandle(program.hThread);
+    ::CloseHandle(program.hProcess);
+}
+
 // The helper in its own process group gets Ctrl+Break; it tells through its pipe when it
 // is ready for it. With the break keys ignored it ends by itself, else the key stops it.
 DWORD ExitAfterBreak(bool ignoring) {

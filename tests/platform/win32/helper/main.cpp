@@ -11,6 +11,11 @@
 //                            console) and exits 0
 //   break ignore|default     ignores the break keys or not, says "ready", waits two
 //                            seconds and exits 0 (unless a break key stops it first)
+//   run FILE                 runs itself as the interpreter with the command
+//                            "spawn FILE" and exits with its status
+//   /C spawn FILE            starts "wait FILE" and waits for it
+//   wait FILE                writes its process id and a line end into FILE, waits a
+//                            minute and exits 0
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -116,6 +121,45 @@ int Break(const char* mode) {
     return 0;
 }
 
+std::string OwnPath() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+int Run(const char* file) {
+    const areaflag::platform::InterpreterRun run =
+        areaflag::platform::RunInterpreter(OwnPath(), std::string("spawn ") + file);
+    return run.exited ? run.exitStatus : 9;
+}
+
+int Spawn(const char* file) {
+    std::string line = "\"" + OwnPath() + "\" wait " + file;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &child))
+        return 2;
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    return 0;
+}
+
+int Wait(const char* file) {
+    const HANDLE out = ::CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return 2;
+    const std::string pid = std::to_string(::GetCurrentProcessId()) + "\n";
+    DWORD put = 0;
+    ::WriteFile(out, pid.data(), static_cast<DWORD>(pid.size()), &put, nullptr);
+    ::CloseHandle(out);
+    ::Sleep(60000);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +169,12 @@ int main(int argc, char** argv) {
         return Lock(argv[2], argv[3], argv[4]);
     if (argc == 4 && std::strcmp(argv[1], "cut") == 0)
         return Cut(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "run") == 0)
+        return Run(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "/C") == 0 && std::strcmp(argv[2], "spawn") == 0)
+        return Spawn(argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "wait") == 0)
+        return Wait(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "/C") == 0)
         return Record();
     if (argc == 2 && std::strcmp(argv[1], "screen") == 0)
