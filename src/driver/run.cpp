@@ -16,6 +16,7 @@
 #include "messages/describe.h"
 #include "messages/help_request.h"
 #include "messages/usage.h"
+#include "platform/ending_signals.h"
 #include "platform/process.h"
 #include "platform/standard_output.h"
 #include "platform/text_encoding.h"
@@ -39,6 +40,31 @@ Text CompletionWords(const RunConfig& config, const CompletedRun& completed,
            (config.SwitchOn != 0 ? "set" : "cleared") + ", " + std::to_string(completed.changed) +
            " changed, " + std::to_string(already) + (already == 1 ? " was " : " were ") + state +
            " already; backup " + ShownCut(completed.backup, encoding);
+}
+
+const Text EndingLead = "areaflag: ended by ";
+
+// What a run ended by a signal in its loop has done, true at any moment: an area counts
+// as done once its write has returned; the area being written may be either. "areaflag:
+// ended by SIGTERM: areas 5 to 6 of /srv/bbs/BBS/MWORK/FAREA.DAT done, 7 to 9 perhaps not
+// (the same configuration finishes them); backup /srv/bbs/BBS/MWORK/FAREA.001".
+platform::AreaEndingWords LoopEndingWords(const RunConfig& config, const Text& dataFile,
+                                          const Text& backup) {
+    const Text first = std::to_string(config.FirstArea);
+    const Text last = std::to_string(config.LastArea);
+    const Text rest = " (the same configuration finishes them); backup " + backup;
+    platform::AreaEndingWords words;
+    words.lead = EndingLead;
+    words.first = config.FirstArea;
+    words.last = config.LastArea;
+    words.noneDone =
+        ": areas " + first + " to " + last + " of " + dataFile + " perhaps not done" + rest;
+    words.doneHead = ": areas " + first + " to ";
+    words.doneMiddle = " of " + dataFile + " done, ";
+    words.doneTail = " to " + last + " perhaps not" + rest;
+    words.allDone =
+        ": areas " + first + " to " + last + " of " + dataFile + " done; backup " + backup;
+    return words;
 }
 
 // The lines after the run, once the display is given back: what the reading of the area
@@ -111,6 +137,7 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
 void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
                 TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed) {
     ClearScreen(console);
+    platform::SetEndingWords(EndingLead, " before any area was changed");
     // The settings first: a setting that cannot serve ends the run before anything of it is
     // shown or opened, and the wait for a board program's lock of the whole file, which the
     // run lock may meet, is one of them.
@@ -119,6 +146,8 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     PrepareRun(store, request.configName, AreaFileOpening::FallBackAndCreate, encoding, prepared,
                &console);
     const RunConfig& config = prepared.config;
+    const Text dataFile = ShownCut(platform::HostPathOf(store.files.dataFile), encoding);
+    platform::SetEndingWords(EndingLead, " before any area of " + dataFile + " was changed");
 
     PrintText(console, "Backing up FAREA.DAT to FAREA.001");
     EndLine(console);
@@ -130,6 +159,8 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's
     // screen stays as it is.
     const bool showProgress = !request.quiet || console.framed;
+    platform::SetEndingWords(
+        LoopEndingWords(config, dataFile, ShownCut(BackupHostPath(store.files), encoding)));
     const std::int16_t loopBound = config.LastArea;
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
         const auto areaNumber = static_cast<std::int16_t>(area);
@@ -149,6 +180,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
         }
         SetFlagBit4(store.AreaBuffer, config.SwitchOn);
         WriteRecordAndClose(store, areaNumber, area == loopBound);
+        platform::NoteAreaDone(area);
     }
     CheckLastAreaWrite(store);
     completed.completed = true;

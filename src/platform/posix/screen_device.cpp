@@ -50,7 +50,7 @@ void FinishOutput(TerminalOutput& out) {
 // each written with blocking writes (so XOFF on the terminal holds the run in a frame).
 class VtScreen final : public ScreenDevice {
   public:
-    VtScreen(int fd, GlyphSet glyphs, int columns, int rows) : giveBack_(fd) {
+    VtScreen(int fd, GlyphSet glyphs, int columns, int rows) : giveBack_(fd, rows) {
         vt_.out = TerminalOutput{fd, {}};
         vt_.glyphs = glyphs;
         vt_.columns = columns;
@@ -82,7 +82,8 @@ class VtScreen final : public ScreenDevice {
 
   private:
     // Made before the cursor is hidden and undone after it is shown again; in between,
-    // a run ended by SIGTERM or SIGHUP leaves the terminal as a normal end does.
+    // a run ended by SIGTERM or SIGHUP leaves the terminal as a normal end does, its
+    // words below the screen.
     TerminalGiveBackOnSignal giveBack_;
     VtTerminal vt_;
 };
@@ -91,32 +92,48 @@ class VtScreen final : public ScreenDevice {
 // cursor moves.
 class PlainLineScreen final : public ScreenDevice {
   public:
-    PlainLineScreen(TerminalOutput out, GlyphSet glyphs) : out_(std::move(out)), glyphs_(glyphs) {}
+    PlainLineScreen(TerminalOutput out, GlyphSet glyphs)
+        : giveBack_(out.fd, 0), out_(std::move(out)), glyphs_(glyphs) {}
     ~PlainLineScreen() override {
         // A line left open (the failure report has no line end of its own) is ended, so
         // that a log made of these lines holds whole lines only.
         if (lineOpen_)
-            Send(out_, '\n');
-        FinishOutput(out_);
+            out_.pending += '\n';
+        Flush();
+        out_.fd = -1;
     }
     void Write(int, int, const unsigned char* bytes, std::size_t count, std::uint8_t) override {
         if (count == 0)
             return;
         AppendGlyphs(out_.pending, bytes, count, glyphs_);
-        FlushWhenLarge(out_);
         lineOpen_ = true;
+        if (out_.pending.size() >= FlushThreshold)
+            Flush();
     }
     void LineEnd() override {
-        Send(out_, '\n');
+        out_.pending += '\n';
         lineOpen_ = false;
+        if (out_.pending.size() >= FlushThreshold)
+            Flush();
     }
     void Scroll(std::uint8_t) override {}
     void Clear(std::uint8_t) override {}
     void Cursor(int, int) override {}
     void CursorVisible(bool) override {}
-    void Flush() override { FlushOutput(out_); }
+    void Flush() override {
+        if (out_.pending.empty())
+            return;
+        // The ending words start a line of their own: they end a line that a write left
+        // open, or one that is being written.
+        TerminalGiveBackOnSignal::NoteLineOpen(true);
+        const bool endsLine = out_.pending.back() == '\n';
+        FlushOutput(out_);
+        TerminalGiveBackOnSignal::NoteLineOpen(!endsLine);
+    }
 
   private:
+    // A run ended by SIGTERM or SIGHUP ends the log with its words.
+    TerminalGiveBackOnSignal giveBack_;
     TerminalOutput out_;
     GlyphSet glyphs_;
     bool lineOpen_ = false;  // text was written since the last line end
