@@ -31,6 +31,8 @@ class RunFlushTest : public BoardTest {
     RunOutcome TracedRun(int areas, std::vector<std::string> traceOptions) {
         SessionOptions options = Options(ConfigText({"C:\\BBS", "on", "1", std::to_string(areas)}));
         options.columns = 300;
+        // A sanitizer's build looks for leaks at the end, which it cannot do under a tracer.
+        options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
         std::vector<std::string> argv = {Strace, "-qq", "-y", "-o", tracePath_};
         argv.insert(argv.end(), traceOptions.begin(), traceOptions.end());
         argv.insert(argv.end(), options.argv.begin(), options.argv.end());

@@ -53,9 +53,23 @@ sigset_t InterpreterDefaults() {
     return defaults;
 }
 
+// The child's code is left out of the address sanitizer's build: its hook before `_exit`
+// would look for the program's own stack and warn, into the terminal, that this one is not
+// it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AREAFLAG_NO_ASAN __attribute__((no_sanitize("address")))
+#endif
+#endif
+#if !defined(AREAFLAG_NO_ASAN) && defined(__SANITIZE_ADDRESS__)
+#define AREAFLAG_NO_ASAN __attribute__((no_sanitize("address")))
+#endif
+#if !defined(AREAFLAG_NO_ASAN)
+#define AREAFLAG_NO_ASAN
+#endif
 // Runs in the child, on a stack of its own, with every signal blocked. Only calls that are
 // safe between a fork and an exec.
-int StartChild(void* argument) {
+AREAFLAG_NO_ASAN int StartChild(void* argument) {
     ChildStart& start = *static_cast<ChildStart*>(argument);
     // A handler of the program must not run here, in the program's memory: every caught
     // signal goes back to its default, as the exec would do anyway, before any is let in.
