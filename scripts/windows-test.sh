@@ -65,6 +65,10 @@ drive_c=$WINEPREFIX/drive_c
 # Windows name of a Unix path, through Wine's Z: drive.
 windows_name() { printf 'Z:%s' "${1//\//\\}"; }
 
+# Words of Linux that nothing written for Windows says: its paths and commands, the drive
+# variables, manual pages, locales and host paths.
+linux_pattern='/srv/|/usr/|/var/|/etc/|stat -c|unix2dos|ulimit|AREAFLAG_DRIVE|cat -A|chmod|chown|sudo|crontab|systemd|journalctl|\(1\)|\$ |locale|host path|POSIX|Linux'
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok:   $*"; }
@@ -466,6 +470,31 @@ run_list missing 'C:\LISTED\MWORK\NONE.DAT'
 expect_status "list missing" 2
 expect_list_output missing err $'areaflag-list: C:\\LISTED\\MWORK\\NONE.DAT: no such file\r\n'
 
+# The board's code page 437 texts in a console of that code page: the console gets the
+# bytes and shows their characters (Wine hands them to its UTF-8 terminal as UTF-8),
+# control bytes stay ^X; a file gets every byte's value.
+mkdir -p "$drive_c/CP437/MWORK"
+printf 'Spiele f\x81r DOS \xc9\xcd\xbb \xe1\x1b\x00' >"$drive_c/CP437/MWORK/FAREA.DAT"
+truncate -s 4096 "$drive_c/CP437/MWORK/FAREA.DAT"
+chown -R "$(stat -c %u:%g "$drive_c")" "$drive_c/CP437"
+if command -v script >/dev/null; then
+    (cd "$drive_c" && wine_run env LANG=C.UTF-8 LC_ALL=C.UTF-8 script -qec \
+        "wine cmd /c 'chcp 437 >NUL & C:\areaflag-list.exe C:\CP437\MWORK\FAREA.DAT'" \
+        "$work/list-cp437.typescript" </dev/null >/dev/null) || true
+    # What the terminal shows, without the console's escape sequences (a blank may come
+    # as a move of the cursor).
+    sed -E 's/\x1b\[1C/ /g; s/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/list-cp437.typescript" |
+        tr -s ' ' >"$work/list-cp437.shown"
+    # "Spiele fur DOS", the double frame's corner and line, the sharp s, in UTF-8.
+    if grep -qa $'Spiele f\xc3\xbcr DOS \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xc3\x9f\\^\\[' \
+        "$work/list-cp437.shown" &&
+        ! grep -qa '<81>' "$work/list-cp437.shown"; then
+        pass "list cp437: a console of code page 437 shows the board's characters"
+    else fail "list cp437: not the characters"; grep -a Spiele "$work/list-cp437.shown" | cat -A; fi
+fi
+run_list cp437-file 'C:\CP437\MWORK\FAREA.DAT'
+expect_list_output cp437-file out $' area  bit4  flags  text\r\n    1     0  ----   Spiele f<81>r DOS <C9><CD><BB> <E1>^[\r\n'
+
 # The .zip: the programs, statically linked, and the README.txt.
 rm -rf "$root_dir/build-win/packages"
 (cd "$root_dir/build-win" && cpack -G ZIP >/dev/null 2>&1) || true
@@ -502,8 +531,7 @@ if [ -n "$zip" ]; then
     done
     [ -z "$missing_numbers" ] && pass "zip: README.txt explains every failure number" ||
         fail "zip: README.txt lacks the failure numbers$missing_numbers"
-    linux_words=$(grep -naE '/srv/|/usr/|/var/|/etc/|stat -c|unix2dos|ulimit|AREAFLAG_DRIVE|cat -A|chmod|chown|sudo|crontab|systemd|journalctl|\(1\)|\$ ' \
-        "$readme_txt" || true)
+    linux_words=$(grep -naE "$linux_pattern" "$readme_txt" || true)
     [ -z "$linux_words" ] && pass "zip: README.txt names no Linux path or command" ||
         fail "zip: README.txt has Linux words: $linux_words"
 else
@@ -772,6 +800,17 @@ cmp -s "$cmd_dir/run.out" <(printf '        1 file(s) copied\r\n') &&
 printf 'Backing up FAREA.DAT to FAREA.001\r\n\r\n\r\nProcessing File Area # 5 \r\nProcessing File Area # 6 \r\nProcessing File Area # 7 \r\n' \
     >"$cmd_dir/run-expected.err"
 expect_completed "cmd as COMSPEC" "screen lines on stderr" "$cmd_dir/run.err" "$cmd_dir/run-expected.err"
+# Nothing the Windows programs say speaks Linux: their help, and the words after a
+# configuration file with LF-only line ends.
+printf 'C:\\CMDRUN\nON\n5\n7\n' >"$drive_c/EVERYDAY/LF.CFG"
+run_areaflag lf-only 'C:\EVERYDAY\LF.CFG'
+expect_report lf-only 62
+run_list help --help
+for said in "$everyday_dir/usage.out" "$work/list-help.out" "$cmd_dir/help.out" "$work/lf-only.err"; do
+    linux_words=$(grep -naE "$linux_pattern" "$said" || true)
+    [ -z "$linux_words" ] && pass "no Linux words in $(basename "$said")" ||
+        fail "Linux words in $(basename "$said"): $linux_words"
+done
 # --- end of 5 ---------------------------------------------------------------------------
 
 # --- 6. quoted names ---------------------------------------------------------------------
@@ -788,6 +827,11 @@ for area in 5 6 7; do set_bit4 "$quoted_dir/expected.dat" "$area" ON; done
 # run.bat's %1 keeps the quotes that the name gets on its way: areaflag "C:\My ...\RUN.CFG".
 run_areaflag quoted-name 'C:\My Quoted BBS\RUN.CFG'
 expect_status "quoted name and line 1" 0
+# The words name the file the run changed, as the system names it.
+if tail -n 1 "$work/quoted-name.err" |
+    grep -qaiE '^areaflag: areas 5 to 7 of C:\\My Quoted BBS\\MWORK\\FAREA\.DAT: .*; backup C:\\My Quoted BBS\\MWORK\\FAREA\.001'$'\r''$'; then
+    pass "quoted name and line 1: the last words name the board's files"
+else fail "quoted name and line 1: the last words name other files"; tail -n 1 "$work/quoted-name.err" | cat -A; fi
 expect_same "quoted name and line 1" "data file has bit 4 set in areas 5 to 7" "$data" \
     "$quoted_dir/expected.dat"
 backup=$(backup_of "$drive_c/My Quoted BBS/MWORK")

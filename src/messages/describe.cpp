@@ -26,10 +26,10 @@ namespace areaflag {
         case ReasonKind::Socket:
             return "a socket, not a file";
         case ReasonKind::LineFeedEndings:
-            return "its lines end in LF alone, and each must end in CR LF (unix2dos converts "
-                   "the file)";
+            return "its lines end in LF alone, and each must end in CR LF "
+                   "(" AREAFLAG_LINE_END_REMEDY ")";
         case ReasonKind::ReadOnlyFileSystem:
-            return "read-only file system";
+            return AREAFLAG_READ_ONLY_WORDS;
         case ReasonKind::NotWritable:
             return "not writable for this user";
         case ReasonKind::AppendOnly:
@@ -55,6 +55,9 @@ namespace areaflag {
         case ReasonKind::None:
             break;
     }
+    // A write-protected medium, in the words of the system the program runs on.
+    if (refusal == Refusal::WriteProtected)
+        return AREAFLAG_READ_ONLY_WORDS;
     if (refusal != Refusal::None)
         return RefusalWords(refusal);
     return FailureNumberWords(number);

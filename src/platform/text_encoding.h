@@ -10,4 +10,10 @@ enum class TextEncoding { Ascii, Utf8 };
 // console's output code page).
 TextEncoding EncodingOfLocale();
 
+// Whether standard output is a console that shows each byte from 0x80 on as its code page
+// 437 character itself (a Windows console whose output code page is 437), so that the
+// board's texts can be written there as their bytes through the C library's standard
+// output. Never on POSIX, whose terminals take UTF-8 or the locale's own encoding.
+bool OutputShowsCodePage437();
+
 }  // namespace areaflag::platform

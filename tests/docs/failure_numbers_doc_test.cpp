@@ -1,11 +1,17 @@
 // The manual page, the README and the Windows README.txt explain every failure number a
-// run can end with, and no number that nothing raises.
+// run can end with, and no number that nothing raises; README.txt names the locations
+// and the messages the README names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "failure/failure_table.h"
 
@@ -63,39 +69,98 @@ TEST(FailureNumbersDoc, ManualPageTableHasOneRowPerNumber) {
     EXPECT_EQ(listed, RaisedNumbers());
 }
 
-TEST(FailureNumbersDoc, ReadmeTableHasARowPerNumber) {
-    const std::string readme = ReadSource("README.md");
-    ASSERT_FALSE(readme.empty()) << "README.md cannot be read";
-    // Rows such as "| `Error 62 at pgm-ctr: 3` | ...".
-    Numbers listed;
-    const std::string rowStart = "\n| `Error ";
-    for (std::size_t at = readme.find(rowStart); at != std::string::npos;
-         at = readme.find(rowStart, at + 1)) {
-        const std::size_t digits = at + rowStart.size();
-        const std::size_t end = readme.find_first_not_of("0123456789", digits);
-        const std::string number = readme.substr(digits, end - digits);
-        ASSERT_TRUE(AllDigits(number)) << readme.substr(at + 1, 40);
-        EXPECT_TRUE(listed.insert(std::stoi(number)).second) << "two rows for " << number;
+// What a failure table says of each number: the locations its entry names.
+using Entries = std::map<int, std::set<long>>;
+
+// The locations a text names: each number after "at " (any case) or ": ", with the
+// numbers that continue it as a list ("at 2, 4 or 5", "at 65545 or 65546", "at 2 to 5",
+// "At 10 and 65549").
+std::set<long> LocationsIn(const std::string& text) {
+    static const std::regex marker("(?:^|[^A-Za-z])[Aa]t ([0-9]+)|: ([0-9]+)");
+    static const std::regex more("^(?:, | or | and | to )([0-9]+)");
+    std::set<long> locations;
+    for (std::sregex_iterator at(text.begin(), text.end(), marker), end; at != end; ++at) {
+        const std::smatch& found = *at;
+        locations.insert(std::stol(found[1].matched ? found[1].str() : found[2].str()));
+        std::string rest =
+            text.substr(static_cast<std::size_t>(found.position(0) + found.length(0)));
+        for (std::smatch next; std::regex_search(rest, next, more); rest = next.suffix())
+            locations.insert(std::stol(next[1].str()));
     }
+    return locations;
+}
+
+// The README's table: a row per number ("| `Error 62 at pgm-ctr: 3` | ...") and its
+// messages' rows ("| `Invalid configuration file - Line 2!` | ...").
+struct ReadmeTable {
+    Entries entries;
+    std::vector<std::string> messages;
+};
+
+ReadmeTable ReadmeFailureTable() {
+    const std::string readme = ReadSource("README.md");
+    const std::size_t section = readme.find("\n## When something goes wrong\n");
+    EXPECT_NE(section, std::string::npos);
+    ReadmeTable table;
+    std::istringstream lines(readme.substr(section, readme.find("\n## ", section + 1) - section));
+    const std::string errorRow = "| `Error ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(errorRow, 0) == 0) {
+            const int number = std::stoi(line.substr(errorRow.size()));
+            EXPECT_TRUE(table.entries.emplace(number, LocationsIn(line)).second)
+                << "two rows for " << number;
+        } else if (line.rfind("| `", 0) == 0) {
+            table.messages.push_back(line.substr(3, line.find('`', 3) - 3));
+        }
+    }
+    return table;
+}
+
+TEST(FailureNumbersDoc, ReadmeTableHasARowPerNumber) {
+    const ReadmeTable table = ReadmeFailureTable();
+    Numbers listed;
+    for (const auto& [number, locations] : table.entries)
+        listed.insert(number);
     EXPECT_EQ(listed, RaisedNumbers());
+    EXPECT_FALSE(table.messages.empty());
 }
 
 // The Windows package's README.txt has its own table, with Windows' advice: an entry that
-// begins a line with "Error <n>" for every number.
-TEST(FailureNumbersDoc, WindowsReadmeHasAnEntryPerNumber) {
+// begins a line with "Error <n>", its lines below it indented, for every number; each
+// names the locations the README's row names, and every message of the README has an
+// entry of its own.
+TEST(FailureNumbersDoc, WindowsReadmeNamesTheReadmesNumbersAndLocations) {
     const std::string readme = ReadSource("packaging/windows-readme.txt.in");
     ASSERT_FALSE(readme.empty()) << "packaging/windows-readme.txt.in cannot be read";
-    Numbers listed;
-    const std::string entryStart = "\nError ";
-    for (std::size_t at = readme.find(entryStart); at != std::string::npos;
-         at = readme.find(entryStart, at + 1)) {
-        const std::size_t digits = at + entryStart.size();
-        const std::size_t end = readme.find_first_not_of("0123456789", digits);
-        const std::string number = readme.substr(digits, end - digits);
-        ASSERT_TRUE(AllDigits(number)) << readme.substr(at + 1, 40);
-        EXPECT_TRUE(listed.insert(std::stoi(number)).second) << "two entries for " << number;
+    const std::size_t table = readme.find("\nWhen something goes wrong\n");
+    ASSERT_NE(table, std::string::npos);
+    // Each entry's first line and its text, its indented lines joined to it.
+    std::vector<std::pair<std::string, std::string>> entryTexts;
+    std::istringstream lines(readme.substr(table));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("    ", 0) == 0 && !entryTexts.empty())
+            entryTexts.back().second += " " + line.substr(line.find_first_not_of(' '));
+        else
+            entryTexts.emplace_back(line, line);
     }
-    EXPECT_EQ(listed, RaisedNumbers());
+    Entries entries;
+    for (const auto& [first, text] : entryTexts) {
+        if (first.rfind("Error ", 0) != 0)
+            continue;
+        const std::string digits = first.substr(6, first.find_first_not_of("0123456789", 6) - 6);
+        ASSERT_TRUE(AllDigits(digits)) << first;
+        EXPECT_TRUE(entries.emplace(std::stoi(digits), LocationsIn(text)).second)
+            << "two entries for " << digits;
+    }
+    const ReadmeTable readmeTable = ReadmeFailureTable();
+    EXPECT_EQ(entries, readmeTable.entries);
+    for (const std::string& message : readmeTable.messages) {
+        const bool found =
+            std::any_of(entryTexts.begin(), entryTexts.end(), [&](const auto& entry) {
+                return entry.first == message || entry.first.rfind(message + " ", 0) == 0;
+            });
+        EXPECT_TRUE(found) << "README.txt has no entry for " << message;
+    }
 }
 
 }  // namespace

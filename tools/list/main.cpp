@@ -34,12 +34,22 @@ const char Usage[] =
     "                       that a spreadsheet would run as a formula begins\n"
     "                       with '\n"
     "  --raw                texts as their bytes' values (<HH> from 0x80 on);\n"
+#ifdef _WIN32
+    "                       in a console of code page 437 or UTF-8 (CHCP 65001)\n"
+    "                       they show as the characters DOS showed\n"
+#else
     "                       in a UTF-8 locale they show as the characters of\n"
     "                       code page 437, as DOS showed them\n"
+#endif
     "  --help, -h, -?, /?, --version\n"
     "\n"
+#ifdef _WIN32
+    "Names go to Windows as they stand (C:\\BBS\\MWORK\\FAREA.DAT, letters in any\n"
+    "case).\n"
+#else
     "Names may be DOS names (C:\\BBS\\MWORK\\FAREA.DAT, letters in any case) or\n"
     "host paths.\n"
+#endif
     "Exit status 2: a usage error or a file that cannot be read.\n";
 
 // The rows are of no use unless they all got out: a listing written to a full disk must

@@ -68,8 +68,11 @@ void Table::WriteHeader() {
         line += csv_ ? CsvField(headers[i]) + ","
                      : Padded(headers[i], columns_[i]) + std::string(ColumnGap, ' ');
     }
-    const std::string textHeader =
-        csv_ && form_ == TextForm::CodePage437 ? textHeader_ + " (UTF-8)" : textHeader_;
+    std::string textHeader = textHeader_;
+    if (csv_ && form_ == TextForm::CodePage437)
+        textHeader += " (UTF-8)";
+    else if (csv_ && form_ == TextForm::ConsoleBytes)
+        textHeader += " (code page 437)";
     WriteOut(line + (csv_ ? CsvField(textHeader) : textHeader) + "\n");
 }
 
@@ -86,7 +89,7 @@ void Table::WriteRow(const std::vector<std::string>& cells, const std::string& t
         line += ShownTextOf(textBytes, form_);
     } else {
         const std::size_t room = cutColumns_ > line.size() ? cutColumns_ - line.size() : 0;
-        line += CutToColumns(ShownUnitsOf(textBytes, form_), room);
+        line += CutToColumns(ShownUnitsOf(textBytes, form_), room, form_);
     }
     WriteOut(line + "\n");
 }

@@ -8,4 +8,8 @@ TextEncoding EncodingOfLocale() {
     return GlyphSetOfLocale() == GlyphSet::Utf8 ? TextEncoding::Utf8 : TextEncoding::Ascii;
 }
 
+bool OutputShowsCodePage437() {
+    return false;
+}
+
 }  // namespace areaflag::platform

@@ -83,12 +83,15 @@ HandleInformation InformationOf(HANDLE handle) {
 }  // namespace
 
 // Names go to the system as they stand, which finds them whatever the case of their
-// letters: the literal path is the name itself, and no lookup of its own is ever made.
+// letters: the literal path is the name itself without its double quotes, and no lookup
+// of its own is ever made. Without the quotes the full path made of it names the file the
+// system opens: C:\My BBS\MWORK\FAREA.DAT for a line 1 of "C:\My BBS" in quotes, not the
+// quoted text joined to the current directory.
 FileName::FileName(std::string text) : text_(std::move(text)), learnt_(std::make_unique<Learnt>()) {
     if (IsBadFileName(text_))
         learnt_->refusal = Refusal::BadFileName;
     else
-        learnt_->literalPath = text_;
+        learnt_->literalPath = NameWithoutQuotes(text_);
 }
 
 FileName::FileName(const FileName& other) : FileName(other.text_) {}

@@ -167,6 +167,24 @@ TEST_F(WinFilesTest, CreateEmptyFileKeepsTheNameAsWritten) {
     EXPECT_EQ(CreateEmptyFile(Path("F*.DAT")), Refusal::BadFileName);
 }
 
+// A name quoted whole or in part names the file the system opens for it, in the words as
+// in the open: never the quoted text joined to the current directory.
+TEST_F(WinFilesTest, QuotedNameStandsForThePathWithoutItsQuotes) {
+    std::filesystem::create_directories(Path("My BBS\\MWORK"));
+    WriteBytes(Path("My BBS\\MWORK\\FAREA.DAT"), Pattern(4096, 12));
+    const std::string plain = Path("My BBS\\MWORK\\FAREA.DAT");
+    for (const std::string& quoted :
+         {"\"" + Path("My BBS") + "\"\\MWORK\\FAREA.DAT", Path("\"My BBS\"\\MWORK\\FAREA.DAT")}) {
+        EXPECT_EQ(HostPathForName(quoted), plain) << quoted;
+        FileOpen opened = OpenFile(quoted, Access::ReadOnly);
+        EXPECT_EQ(opened.refusal, Refusal::None) << quoted;
+        // A refused open names the file it looked for, as the words after a report show it.
+        const std::string missing = quoted.substr(0, quoted.size() - 3) + "001";
+        const FileOpen refused = OpenFile(missing, Access::ReadOnly);
+        EXPECT_EQ(refused.refusal, Refusal::FileNotFound) << missing;
+        EXPECT_EQ(refused.hostPath, Path("My BBS\\MWORK\\FAREA.001")) << missing;
+    }
+}
 // Open without delete sharing, a file cannot be removed while a File holds it: whether
 // it can be removed tells whether the handle is still open.
 TEST_F(WinFilesTest, FilesLetGoOfTheirHandleWhenClosedOrOutOfScope) {
