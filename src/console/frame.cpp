@@ -46,10 +46,27 @@ void ShowScrolled(Console& con, int count, std::uint8_t colour) {
     }
 }
 
+// Blanks at a row's end worth one erase rather than a blank each: more than the erase's
+// own bytes.
+constexpr int BlanksWorthErasing = 4;
+
 // Sends cells `first` to `last` (1-based columns) of screen row `row`, one write for each
-// run of one colour.
+// run of one colour; blanks of one colour that reach the row's end are erased.
 void SendCells(Console& con, int row, const unsigned char* bytes, const std::uint8_t* colours,
                int first, int last) {
+    if (last == con.columns) {
+        int blanksFrom = last + 1;
+        while (blanksFrom > first && bytes[blanksFrom - 2] == ' ' &&
+               colours[blanksFrom - 2] == colours[last - 1])
+            --blanksFrom;
+        if (last - blanksFrom + 1 >= BlanksWorthErasing) {
+            SendCells(con, row, bytes, colours, first, blanksFrom - 1);
+            con.screen->EraseToRowEnd(blanksFrom, row,
+                                      static_cast<std::size_t>(last - blanksFrom + 1),
+                                      colours[last - 1]);
+            return;
+        }
+    }
     int from = first;
     while (from <= last) {
         int to = from;

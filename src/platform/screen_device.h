@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace areaflag::platform {
 
@@ -21,6 +22,13 @@ class ScreenDevice {
     // Writes `count` cells of one row, starting at (column, row); never wraps.
     virtual void Write(int column, int row, const unsigned char* bytes, std::size_t count,
                        std::uint8_t colour) = 0;
+
+    // Blanks `count` cells of one row in `colour`, from (column, row) to the row's end: on a
+    // terminal one erase instead of a blank a cell. By default the blanks are written.
+    virtual void EraseToRowEnd(int column, int row, std::size_t count, std::uint8_t colour) {
+        const std::string blanks(count, ' ');
+        Write(column, row, reinterpret_cast<const unsigned char*>(blanks.data()), count, colour);
+    }
 
     // A line of the program's output ended (used by the plain-line display).
     virtual void LineEnd() {}

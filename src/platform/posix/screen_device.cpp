@@ -66,6 +66,9 @@ class VtScreen final : public ScreenDevice {
         VtWrite(vt_, column, row, bytes, count, colour);
     }
     bool TakesFrames() const override { return true; }
+    void EraseToRowEnd(int column, int row, std::size_t, std::uint8_t colour) override {
+        VtEraseToRowEnd(vt_, column, row, colour);
+    }
     void Scroll(std::uint8_t colour) override { VtScroll(vt_, colour); }
     void ScrollRows(int count, std::uint8_t colour) override { VtScrollRows(vt_, count, colour); }
     void Clear(std::uint8_t colour) override { VtClear(vt_, colour); }

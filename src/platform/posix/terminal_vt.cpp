@@ -91,6 +91,16 @@ void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, st
     }
 }
 
+void VtEraseToRowEnd(VtTerminal& vt, int column, int row, std::uint8_t colour) {
+    if (row < 1 || row > vt.rows || column < 1 || column > vt.columns)
+        return;
+    MoveTo(vt, column, row);
+    UseColour(vt, colour);
+    // The erased cells take the background in force, as a clear's do.
+    Send(vt.out, "\x1b[K");
+    FlushWhenLarge(vt.out);
+}
+
 void VtScroll(VtTerminal& vt, std::uint8_t colour) {
     // One line feed on the bottom row: the terminal moves every row up and blanks the
     // new bottom row in the colour in force.

@@ -34,6 +34,9 @@ struct VtTerminal {
 void VtStart(VtTerminal& vt);
 void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, std::size_t count,
              std::uint8_t colour);
+// Blanks the row from `column` to its end in `colour` with one erase (EL), the cursor
+// left where it stands.
+void VtEraseToRowEnd(VtTerminal& vt, int column, int row, std::uint8_t colour);
 void VtScroll(VtTerminal& vt, std::uint8_t colour);
 void VtScrollRows(VtTerminal& vt, int count, std::uint8_t colour);
 void VtClear(VtTerminal& vt, std::uint8_t colour);
