@@ -1,9 +1,10 @@
 // The manual page, the README and the Windows README.txt explain every failure number a
-// run can end with, and no number that nothing raises; README.txt names the locations
-// and the messages the README names.
+// run can end with, and every number of the table is raised somewhere; README.txt names
+// the locations and the messages the README names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -33,6 +34,60 @@ Numbers RaisedNumbers() {
     for (const FailureNumber number : AllFailureNumbers)
         numbers.insert(ExitStatusFor(number));
     return numbers;
+}
+
+// The program's sources below `folder`, as one text each.
+std::vector<std::pair<std::string, std::string>> SourcesUnder(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> sources;
+    const std::filesystem::path top = std::filesystem::path(AREAFLAG_SOURCE_DIR) / folder;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))
+            sources.emplace_back(
+                entry.path().string(),
+                ReadSource(std::filesystem::relative(entry.path(), AREAFLAG_SOURCE_DIR).string()));
+    }
+    return sources;
+}
+
+bool AnyHolds(const std::vector<std::pair<std::string, std::string>>& sources,
+              const std::string& text) {
+    return std::any_of(sources.begin(), sources.end(), [&](const auto& source) {
+        return source.second.find(text) != std::string::npos;
+    });
+}
+
+TEST(FailureNumbersDoc, EveryNumberOfTheTableIsRaisedSomewhere) {
+    // A number is raised by name (RaiseFailure(FailureNumber::...)) outside the table's own
+    // layer, or as the number of a kind of refusal that a platform sorts the system's
+    // answers into.
+    const std::string table = ReadSource("src/failure/failure_table.def");
+    ASSERT_FALSE(table.empty());
+    const auto raising = SourcesUnder("src/driver");
+    auto others = SourcesUnder("src/areastore");
+    for (const char* folder : {"src/console", "src/text", "src/messages", "tools"}) {
+        for (auto& source : SourcesUnder(folder))
+            others.push_back(std::move(source));
+    }
+    const auto platform = SourcesUnder("src/platform");
+    std::map<std::string, std::vector<std::string>> kindsOf;
+    const std::regex refusalRow(R"(AREAFLAG_REFUSAL\((\w+), (\w+),)");
+    for (std::sregex_iterator row(table.begin(), table.end(), refusalRow), end; row != end; ++row) {
+        if ((*row)[1] != "None")
+            kindsOf[(*row)[2]].push_back((*row)[1]);
+    }
+    const std::regex failureRow(R"(AREAFLAG_FAILURE\((\w+), (\d+),)");
+    int numbers = 0;
+    for (std::sregex_iterator row(table.begin(), table.end(), failureRow), end; row != end; ++row) {
+        ++numbers;
+        const std::string name = (*row)[1];
+        bool raised = AnyHolds(raising, "FailureNumber::" + name) ||
+                      AnyHolds(others, "FailureNumber::" + name);
+        for (const std::string& kind : kindsOf[name])
+            raised = raised || AnyHolds(platform, "Refusal::" + kind);
+        EXPECT_TRUE(raised) << "nothing raises failure " << (*row)[2] << " (" << name << ")";
+    }
+    EXPECT_EQ(numbers, static_cast<int>(RaisedNumbers().size()));
 }
 
 bool AllDigits(const std::string& text) {
