@@ -308,4 +308,36 @@ void TakeDisplayBack(Console& con) {
     con.screen->Flush();
 }
 
+void ShowWaitLine(Console& con, const Text& text) {
+    if (!con.framed)
+        return;
+    const auto columns = static_cast<std::size_t>(con.columns);
+    if (con.waitRow == 0) {
+        con.waitRow = con.cursorRow;
+        const std::size_t first = RowStart(con, con.waitRow);
+        con.waitRowBytes.assign(con.cellBytes.begin() + first,
+                                con.cellBytes.begin() + first + columns);
+        con.waitRowColours.assign(con.cellColours.begin() + first,
+                                  con.cellColours.begin() + first + columns);
+    }
+    const std::size_t first = RowStart(con, con.waitRow);
+    const std::size_t length = std::min(text.size(), columns);
+    std::copy_n(text.begin(), length, con.cellBytes.begin() + first);
+    std::fill_n(con.cellBytes.begin() + first + length, columns - length, ' ');
+    std::fill_n(con.cellColours.begin() + first, columns, con.TextColour);
+    NoteChanged(con, StoredRow(con, con.waitRow), 1, con.columns);
+    SendFrame(con);
+}
+
+void RemoveWaitLine(Console& con) {
+    if (con.waitRow == 0)
+        return;
+    const std::size_t first = RowStart(con, con.waitRow);
+    std::copy(con.waitRowBytes.begin(), con.waitRowBytes.end(), con.cellBytes.begin() + first);
+    std::copy(con.waitRowColours.begin(), con.waitRowColours.end(),
+              con.cellColours.begin() + first);
+    NoteChanged(con, StoredRow(con, con.waitRow), 1, con.columns);
+    con.waitRow = 0;
+}
+
 }  // namespace areaflag
