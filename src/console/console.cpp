@@ -320,12 +320,21 @@ void ShowWaitLine(Console& con, const Text& text) {
         con.waitRowColours.assign(con.cellColours.begin() + first,
                                   con.cellColours.begin() + first + columns);
     }
+    // The row's last column stays as it was: a terminal's cursor after a write there waits
+    // to wrap, and what the terminal echoes of a key then would scroll the screen.
     const std::size_t first = RowStart(con, con.waitRow);
-    const std::size_t length = std::min(text.size(), columns);
+    const std::size_t length = std::min(text.size(), columns - 1);
+    std::copy(con.waitRowBytes.begin(), con.waitRowBytes.end(), con.cellBytes.begin() + first);
+    std::copy(con.waitRowColours.begin(), con.waitRowColours.end(),
+              con.cellColours.begin() + first);
     std::copy_n(text.begin(), length, con.cellBytes.begin() + first);
-    std::fill_n(con.cellBytes.begin() + first + length, columns - length, ' ');
-    std::fill_n(con.cellColours.begin() + first, columns, con.TextColour);
-    NoteChanged(con, StoredRow(con, con.waitRow), 1, con.columns);
+    std::fill_n(con.cellColours.begin() + first, length, con.TextColour);
+    // Only the columns the line takes, or took before: a frame that sends cells to the
+    // row's end leaves the terminal's cursor waiting to wrap too.
+    const int written = std::max(static_cast<int>(length), con.waitLength);
+    if (written > 0)
+        NoteChanged(con, StoredRow(con, con.waitRow), 1, written);
+    con.waitLength = static_cast<int>(length);
     SendFrame(con);
 }
 
@@ -338,6 +347,7 @@ void RemoveWaitLine(Console& con) {
               con.cellColours.begin() + first);
     NoteChanged(con, StoredRow(con, con.waitRow), 1, con.columns);
     con.waitRow = 0;
+    con.waitLength = 0;
 }
 
 }  // namespace areaflag

@@ -82,8 +82,10 @@ struct Console {
     bool framed = false;
     ShownScreen shown;
     FramePace pace;
-    // While a wait line stands (ShowWaitLine): its screen row, and what the row held before.
+    // While a wait line stands (ShowWaitLine): its screen row, the columns it takes, and
+    // what the row held before.
     int waitRow = 0;
+    int waitLength = 0;
     std::vector<unsigned char> waitRowBytes;
     std::vector<std::uint8_t> waitRowColours;
 };

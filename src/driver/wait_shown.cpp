@@ -37,6 +37,10 @@ void WaitShown::WaitEnds(const platform::WaitSubject& subject, int secondsWaited
     // Called as the wait's loop goes, also on the way out of a failure: nothing may escape.
     try {
         RemoveWaitLine(console_);
+        // The terminal echoed the key that stopped the wait where its cursor stood: what
+        // it shows is no longer known, and the next frames send every cell they write.
+        if (end == platform::WaitEnd::Stopped && console_.framed)
+            TakeDisplayBack(console_);
         if (logged_)
             platform::WriteErrorLine("areaflag: " + WaitEndWords(subject, secondsWaited, end));
         logged_ = false;
