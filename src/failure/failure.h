@@ -64,7 +64,6 @@ enum class Action : std::uint8_t {
     StopWaitForArea,        // ... to give record `area` up
     StopWaitForBackupLock,  // ... to let the whole file be locked for the backup
     StopWaitForRunLock,     // ... to let the whole file be locked for the run
-    StopWaitForLease,       // ... to give its lease of the data file up (at `area`, or 0)
 };
 
 // What the failing operation knew, filled where it fails.

@@ -156,8 +156,6 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
         case Action::StopWaitForRunLock:
             return "stopped by " + detail.stoppedBy + " while waiting to lock " + where +
                    " for the run" + HolderWords(detail);
-        case Action::StopWaitForLease:
-            return "stopped by " + detail.stoppedBy + " while waiting to open " + where;
     }
     return {};
 }
@@ -186,11 +184,6 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
         case Action::StopWaitForBackupLock:
         case Action::StopWaitForRunLock:
             return "held by another program; nothing was copied or changed";
-        case Action::StopWaitForLease:
-            return "another program holds it under a lease; nothing" +
-                   (failure.detail.area > 0
-                        ? " of area " + GroupedNumber(failure.detail.area) + " was written"
-                        : std::string(" was copied or changed"));
         default:
             break;
     }

@@ -16,17 +16,13 @@ std::string WaitedFor(const platform::WaitSubject& subject) {
         case WaitFor::WholeFileForBackup:
             return "FAREA.DAT for the backup";
         case WaitFor::RunLock:
-            return "FAREA.DAT for the run";
-        case WaitFor::Lease:
             break;
     }
-    return "FAREA.DAT";
+    return "FAREA.DAT for the run";
 }
 
 // Who holds it.
-std::string HeldWords(const platform::WaitSubject& subject, std::int64_t holder) {
-    if (subject.what == WaitFor::Lease)
-        return ", which another program holds under a lease";
+std::string HeldWords(std::int64_t holder) {
     std::string words = ", held by another program";
     if (holder > 0)
         words += " (process " + std::to_string(holder) + ")";
@@ -37,7 +33,7 @@ std::string HeldWords(const platform::WaitSubject& subject, std::int64_t holder)
 
 std::string WaitWords(const platform::WaitSubject& subject, std::int64_t holder,
                       int secondsWaited) {
-    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(subject, holder) + ": " +
+    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(holder) + ": " +
                         GroupedNumber(secondsWaited) + " s";
     if (subject.seconds > 0)
         words += " of " + GroupedNumber(subject.seconds);
@@ -45,7 +41,7 @@ std::string WaitWords(const platform::WaitSubject& subject, std::int64_t holder,
 }
 
 std::string WaitBeginWords(const platform::WaitSubject& subject, std::int64_t holder) {
-    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(subject, holder);
+    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(holder);
     if (subject.seconds > 0)
         words += ", up to " + GroupedNumber(subject.seconds) + " s";
     return words;

@@ -5,9 +5,9 @@
 namespace areaflag::platform {
 
 // What a run waits for when another program holds it: a record of the loop, the whole
-// file for the backup's copy and check, the run lock (a board program's lock of the whole
-// file across it), or a file that another program holds under a lease.
-enum class WaitFor { Area, WholeFileForBackup, RunLock, Lease };
+// file for the backup's copy and check, or the run lock (a board program's lock of the
+// whole file across it).
+enum class WaitFor { Area, WholeFileForBackup, RunLock };
 
 struct WaitSubject {
     WaitFor what = WaitFor::Area;
