@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "areastore/area_record.h"
 #include "areastore/board_files.h"
 #include "platform/files.h"
+#include "platform/waits.h"
 #include "text/text.h"
 
 namespace areaflag {
@@ -22,7 +24,9 @@ namespace areaflag {
 // identity. Each area of the loop is locked for writing while it is read, changed and written,
 // waited for up to `lockWaitSeconds`; `guarded` is the last such area, the file's length at its
 // open and where the bytes other than zero of its write ended (0 for none, or not yet written),
-// and the last area written before it that had such bytes, with where they ended.
+// and the last area written before it that had such bytes, with where they ended. `waits`,
+// when the run shows its waits for other programs, is told of each and lets a break key
+// stop it.
 struct GuardedArea {
     std::int16_t area = 0;
     std::int64_t lengthAtOpen = -1;
@@ -41,6 +45,7 @@ struct AreaStore {
     int lockWaitSeconds = 30;
     std::int64_t lengthAtOpen = -1;
     GuardedArea guarded;
+    std::unique_ptr<platform::WaitObserver> waits;
 };
 
 // How the data file is opened: as a run opens it for the count, for reading and writing,

@@ -84,13 +84,17 @@ void RequireNothingMadeUp(const AreaStore& store, const platform::File& file,
 bool GuardAreaRecord(AreaStore& store, std::int16_t n, bool deferWhenHeld) {
     RequireNothingMadeUp(store, store.AreaFile, store.lengthAtOpen, n);
     const std::uint64_t offset = RecordStart(n);
+    const platform::WaitWatch watch{store.waits.get(),
+                                    {platform::WaitFor::Area, n, store.lockWaitSeconds}};
     const platform::LockOutcome locked = platform::LockForWriting(
-        store.AreaFile, offset, AreaRecordSize, deferWhenHeld ? 0 : store.lockWaitSeconds);
+        store.AreaFile, offset, AreaRecordSize, deferWhenHeld ? 0 : store.lockWaitSeconds, watch);
     if (deferWhenHeld && locked.refusal == Refusal::SharingViolation && store.lockWaitSeconds > 0)
         return false;
     if (locked.refusal != Refusal::None) {
         FailureDetail detail;
-        detail.action = Action::LockArea;
+        detail.action = locked.stoppedBy != nullptr ? Action::StopWaitForArea : Action::LockArea;
+        if (locked.stoppedBy != nullptr)
+            detail.stoppedBy = locked.stoppedBy;
         detail.name = store.files.dataFile.text();
         detail.hostPath = platform::HostPathOf(store.AreaFile);
         detail.area = n;

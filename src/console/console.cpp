@@ -308,4 +308,46 @@ void TakeDisplayBack(Console& con) {
     con.screen->Flush();
 }
 
+void ShowWaitLine(Console& con, const Text& text) {
+    if (!con.framed)
+        return;
+    const auto columns = static_cast<std::size_t>(con.columns);
+    if (con.waitRow == 0) {
+        con.waitRow = con.cursorRow;
+        const std::size_t first = RowStart(con, con.waitRow);
+        con.waitRowBytes.assign(con.cellBytes.begin() + first,
+                                con.cellBytes.begin() + first + columns);
+        con.waitRowColours.assign(con.cellColours.begin() + first,
+                                  con.cellColours.begin() + first + columns);
+    }
+    // The row's last column stays as it was: a terminal's cursor after a write there waits
+    // to wrap, and what the terminal echoes of a key then would scroll the screen.
+    const std::size_t first = RowStart(con, con.waitRow);
+    const std::size_t length = std::min(text.size(), columns - 1);
+    std::copy(con.waitRowBytes.begin(), con.waitRowBytes.end(), con.cellBytes.begin() + first);
+    std::copy(con.waitRowColours.begin(), con.waitRowColours.end(),
+              con.cellColours.begin() + first);
+    std::copy_n(text.begin(), length, con.cellBytes.begin() + first);
+    std::fill_n(con.cellColours.begin() + first, length, con.TextColour);
+    // Only the columns the line takes, or took before: a frame that sends cells to the
+    // row's end leaves the terminal's cursor waiting to wrap too.
+    const int written = std::max(static_cast<int>(length), con.waitLength);
+    if (written > 0)
+        NoteChanged(con, StoredRow(con, con.waitRow), 1, written);
+    con.waitLength = static_cast<int>(length);
+    SendFrame(con);
+}
+
+void RemoveWaitLine(Console& con) {
+    if (con.waitRow == 0)
+        return;
+    const std::size_t first = RowStart(con, con.waitRow);
+    std::copy(con.waitRowBytes.begin(), con.waitRowBytes.end(), con.cellBytes.begin() + first);
+    std::copy(con.waitRowColours.begin(), con.waitRowColours.end(),
+              con.cellColours.begin() + first);
+    NoteChanged(con, StoredRow(con, con.waitRow), 1, con.columns);
+    con.waitRow = 0;
+    con.waitLength = 0;
+}
+
 }  // namespace areaflag

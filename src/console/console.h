@@ -82,6 +82,12 @@ struct Console {
     bool framed = false;
     ShownScreen shown;
     FramePace pace;
+    // While a wait line stands (ShowWaitLine): its screen row, the columns it takes, and
+    // what the row held before.
+    int waitRow = 0;
+    int waitLength = 0;
+    std::vector<unsigned char> waitRowBytes;
+    std::vector<std::uint8_t> waitRowColours;
 };
 
 // A blank console of the given size (80 x 25 for a size of 0 or less), with the display
@@ -130,5 +136,12 @@ void HandDisplayOver(Console& con);
 // the next output goes where the program's output stopped, over whatever the other program
 // printed there.
 void TakeDisplayBack(Console& con);
+
+// A display that takes frames shows what the run waits for on the cursor's row (the row
+// below the last line), cut to the row, and at once; the cursor stays where it is.
+// `RemoveWaitLine` puts back what the row held, which goes with the next frame. A display
+// of plain lines gets nothing of it.
+void ShowWaitLine(Console& con, const Text& text);
+void RemoveWaitLine(Console& con);
 
 }  // namespace areaflag

@@ -138,13 +138,17 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     // Board programs that lock records wait while the file is copied and compared.
     platform::LockOutcome shared = platform::ShareWholeFile(store.runLock, 0);
     if (shared.refusal == Refusal::SharingViolation && settings.lockWaitSeconds > 0) {
-        // Waited for with the screen showing what the run is doing.
+        // Waited for with the screen showing what the run is doing and what it waits for.
         ShowScreenNow(console);
-        shared = platform::ShareWholeFile(store.runLock, settings.lockWaitSeconds);
+        const platform::WaitWatch watch{
+            store.waits.get(),
+            {platform::WaitFor::WholeFileForBackup, 0, settings.lockWaitSeconds}};
+        shared = platform::ShareWholeFile(store.runLock, settings.lockWaitSeconds, watch);
     }
     if (shared.refusal != Refusal::None) {
-        RaiseHeldLock(Action::LockForBackup, MainPosition::ShareDataFile, files,
-                      platform::HostPathOf(files.dataFile), shared);
+        RaiseHeldLock(
+            shared.stoppedBy != nullptr ? Action::StopWaitForBackupLock : Action::LockForBackup,
+            MainPosition::ShareDataFile, files, platform::HostPathOf(files.dataFile), shared);
     }
     // The program's own copy replaces the backup's name and leaves the old file alone, so
     // a second name keeps it; an interpreter's COPY may write into the file under the name

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "driver/rehearsal.h"
 #include "driver/run_lock.h"
 #include "driver/run_settings.h"
+#include "driver/wait_shown.h"
 #include "messages/describe.h"
 #include "messages/help_request.h"
 #include "messages/usage.h"
@@ -143,6 +145,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     // run lock may meet, is one of them.
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
+    store.waits = std::make_unique<WaitShown>(console);
     PrepareRun(store, request.configName, AreaFileOpening::FallBackAndCreate, encoding, prepared,
                &console);
     const RunConfig& config = prepared.config;

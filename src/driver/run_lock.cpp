@@ -11,20 +11,26 @@ namespace areaflag {
 namespace {
 
 // Another run in the way stops this one at once; a board program's lock of the whole
-// file is waited for as a record's, with the screen showing what the run is doing.
+// file is waited for as a record's, with the screen showing what the run is doing and
+// what it waits for.
 void LockBoardThrough(AreaStore& store, const platform::File& file, Console* console) {
     platform::LockOutcome locked = platform::TakeRunLock(file, store.runLock, 0);
     if (locked.otherProgram && store.lockWaitSeconds > 0) {
         if (console != nullptr)
             ShowScreenNow(*console);
-        locked = platform::TakeRunLock(file, store.runLock, store.lockWaitSeconds);
+        const platform::WaitWatch watch{store.waits.get(),
+                                        {platform::WaitFor::RunLock, 0, store.lockWaitSeconds}};
+        locked = platform::TakeRunLock(file, store.runLock, store.lockWaitSeconds, watch);
     }
     if (locked.refusal == platform::Refusal::None)
         return;
     const bool anotherRun =
         locked.refusal == platform::Refusal::SharingViolation && !locked.otherProgram;
-    RaiseHeldLock(anotherRun ? Action::TakeRunLock : Action::LockForRun, MainPosition::TakeRunLock,
-                  store.files, platform::HostPathOf(file), locked);
+    const Action action = locked.stoppedBy != nullptr ? Action::StopWaitForRunLock
+                          : anotherRun                ? Action::TakeRunLock
+                                                      : Action::LockForRun;
+    RaiseHeldLock(action, MainPosition::TakeRunLock, store.files, platform::HostPathOf(file),
+                  locked);
 }
 
 }  // namespace
@@ -36,6 +42,8 @@ void RaiseHeldLock(Action action, MainPosition position, const BoardFiles& files
     detail.name = files.dataFile.text();
     detail.hostPath = std::move(hostPath);
     detail.holder = outcome.holder;
+    if (outcome.stoppedBy != nullptr)
+        detail.stoppedBy = outcome.stoppedBy;
     RaiseRefusal(outcome.refusal, MainSite(position), std::move(detail));
 }
 

@@ -60,6 +60,10 @@ enum class Action : std::uint8_t {
     TrustBackupName,      // `name` holds what is plainly no backup the board's runs made
     LockForRun,           // the run lock (`name`: data file) refused other than by another run
     FlushDataFile,        // the data file's writes brought onto the disk at the loop's end
+    // A break key (`stoppedBy`) pressed while the run waited for another program:
+    StopWaitForArea,        // ... to give record `area` up
+    StopWaitForBackupLock,  // ... to let the whole file be locked for the backup
+    StopWaitForRunLock,     // ... to let the whole file be locked for the run
 };
 
 // What the failing operation knew, filled where it fails.
@@ -73,6 +77,7 @@ struct FailureDetail {
     int line = 0;             // the configuration line being read; 0 for none
     std::string origin;       // in words, where the name came from (a configuration line)
     std::int64_t holder = 0;  // the process that holds a lock in the way, where known
+    std::string stoppedBy;    // the break key that stopped a wait ("Ctrl+C")
     // Areas that a write into a file cut short may have filled with what was never there.
     std::int32_t madeUpFirst = 0;
     std::int32_t madeUpLast = 0;

@@ -150,6 +150,15 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
             return "will not keep backups under " + where;
         case Action::LockForRun:
             return "cannot lock " + where + " for the run";
+        case Action::StopWaitForArea:
+            return "stopped by " + detail.stoppedBy + " while waiting for area " +
+                   GroupedNumber(detail.area) + " of " + where + HolderWords(detail);
+        case Action::StopWaitForBackupLock:
+            return "stopped by " + detail.stoppedBy + " while waiting to lock " + where +
+                   " for its backup" + HolderWords(detail);
+        case Action::StopWaitForRunLock:
+            return "stopped by " + detail.stoppedBy + " while waiting to lock " + where +
+                   " for the run" + HolderWords(detail);
     }
     return {};
 }
@@ -173,6 +182,11 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
                 return "held by another program, which locks the whole file or a wide range of "
                        "it";
             break;
+        case Action::StopWaitForArea:
+            return "held by another program; nothing of that area was written";
+        case Action::StopWaitForBackupLock:
+        case Action::StopWaitForRunLock:
+            return "held by another program; nothing was copied or changed";
         default:
             break;
     }

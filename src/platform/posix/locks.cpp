@@ -6,7 +6,6 @@
 #include "platform/locks.h"
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,25 +129,12 @@ RunLockHeld WhoHoldsRunLock(int fd, short type) {
     return RunLockHeld::ByProgram;
 }
 
-double Now() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-void Pause(long microseconds) {
-    struct timespec pause {};
-    pause.tv_sec = microseconds / 1000000;
-    pause.tv_nsec = (microseconds % 1000000) * 1000;
-    ::nanosleep(&pause, nullptr);
-}
-
 // Takes the lock with `command`, trying again while someone else holds it, for up to
-// `seconds`: every millisecond at first, then less often, up to every 50 ms. Returns 0 or
-// the errno of the last refusal.
-int TakeWaiting(int fd, int command, struct flock range, int seconds) {
-    const double deadline = Now() + seconds;
-    long pause = 1000;
+// `seconds` (see WaitLoop). Returns 0 or the errno of the last refusal; `stoppedBy` names the
+// break key that ended the wait.
+int TakeWaiting(int fd, int command, struct flock range, int seconds, const WaitWatch& watch,
+                const char*& stoppedBy, std::uint64_t offset, std::uint64_t length) {
+    WaitLoop wait(watch, seconds);
     for (;;) {
         struct flock attempt = range;
         if (::fcntl(fd, command, &attempt) == 0)
@@ -156,16 +142,20 @@ int TakeWaiting(int fd, int command, struct flock range, int seconds) {
         const int err = errno;
         if (err == EINTR)
             continue;
-        if (!IsHeldElsewhere(err) || Now() >= deadline)
+        if (!IsHeldElsewhere(err)) {
+            wait.GaveUp();
             return err;
-        Pause(pause);
-        pause = pause < 50000 ? pause * 2 : 50000;
+        }
+        if (!wait.TryAgain(HolderOf(fd, offset, length))) {
+            stoppedBy = wait.StoppedBy();
+            return err;
+        }
     }
 }
 
 }  // namespace
 
-LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
+LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds, const WaitWatch& watch) {
     LockOutcome outcome;
     const int fd = ::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
@@ -176,8 +166,7 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
     // A handle that may not write can still lock for reading: it keeps out every run that
     // can write, which are the ones that change or back up the file.
     const short type = file.access() == Access::ReadOnly ? F_RDLCK : F_WRLCK;
-    const double deadline = Now() + seconds;
-    long pause = 1000;
+    WaitLoop wait(watch, seconds);
     int givenBack = 0;  // times the lock was free again as soon as it was refused
     for (;;) {
         struct flock lock = Range(type, RunLockOffset, 1);
@@ -189,6 +178,7 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
         if (err == EINVAL)
             return outcome;  // no locks of an open file description here
         if (!IsHeldElsewhere(err)) {
+            wait.GaveUp();
             outcome.refusal = posix::RefusalFromErrno(err);
             return outcome;
         }
@@ -196,17 +186,17 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
         if (by == RunLockHeld::Free && ++givenBack < 3)
             continue;  // given back since: try again at once
         if (by != RunLockHeld::ByProgram) {
+            wait.GaveUp();
             outcome.refusal = Refusal::SharingViolation;
             outcome.holder = RunLockHolder(fd);
             return outcome;
         }
-        if (Now() >= deadline) {
+        if (!wait.TryAgain(HolderOf(fd, RunLockOffset, 1))) {
             outcome.refusal = Refusal::SharingViolation;
             outcome.otherProgram = true;
+            outcome.stoppedBy = wait.StoppedBy();
             return outcome;
         }
-        Pause(pause);
-        pause = pause < 50000 ? pause * 2 : 50000;
     }
     struct flock mark =
         Range(F_RDLCK, RunLockOffset + 1 + static_cast<std::uint64_t>(::getpid()), 1);
@@ -228,12 +218,12 @@ LockOutcome ProbeRunLock(const File& file) {
     return outcome;
 }
 
-LockOutcome ShareWholeFile(const File& lockHandle, int seconds) {
+LockOutcome ShareWholeFile(const File& lockHandle, int seconds, const WaitWatch& watch) {
     LockOutcome outcome;
     if (!lockHandle.IsOpen())
         return outcome;
-    const int err =
-        TakeWaiting(Fd(lockHandle), F_OFD_SETLK, Range(F_RDLCK, 0, RunLockOffset), seconds);
+    const int err = TakeWaiting(Fd(lockHandle), F_OFD_SETLK, Range(F_RDLCK, 0, RunLockOffset),
+                                seconds, watch, outcome.stoppedBy, 0, RunLockOffset);
     if (err == 0 || err == EINVAL)
         return outcome;
     outcome.refusal =
@@ -251,16 +241,18 @@ void UnshareWholeFile(const File& lockHandle) {
 }
 
 LockOutcome LockForWriting(const File& file, std::uint64_t offset, std::uint64_t length,
-                           int seconds) {
+                           int seconds, const WaitWatch& watch) {
     LockOutcome outcome;
     // A write lock needs a handle that may write; one that may only read changes nothing,
     // and its first write is refused as it always was.
     if (file.access() == Access::ReadOnly)
         return outcome;
     const struct flock range = Range(F_WRLCK, offset, length);
-    int err = TakeWaiting(Fd(file), F_OFD_SETLK, range, seconds);
-    if (err == EINVAL)
-        err = TakeWaiting(Fd(file), F_SETLK, range, seconds);  // no locks of open files here
+    int err = TakeWaiting(Fd(file), F_OFD_SETLK, range, seconds, watch, outcome.stoppedBy, offset,
+                          length);
+    if (err == EINVAL)  // no locks of open files here
+        err = TakeWaiting(Fd(file), F_SETLK, range, seconds, watch, outcome.stoppedBy, offset,
+                          length);
     if (err == 0)
         return outcome;
     outcome.refusal =

@@ -37,25 +37,24 @@ bool IsHeldElsewhere(DWORD code) {
     return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
 }
 
-// Takes the lock, trying again while someone else holds it, for up to `seconds`: every
-// millisecond at first, then less often, up to every 50 ms.
+// Takes the lock, trying again while someone else holds it, for up to `seconds` (see
+// WaitLoop).
 LockOutcome TakeWaiting(HANDLE handle, DWORD flags, std::uint64_t offset, std::uint64_t length,
-                        int seconds) {
+                        int seconds, const WaitWatch& watch) {
     LockOutcome outcome;
-    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000u;
-    DWORD pause = 1;
+    WaitLoop wait(watch, seconds);
     while (!Lock(handle, flags, offset, length)) {
         const DWORD code = ::GetLastError();
         if (!IsHeldElsewhere(code)) {
+            wait.GaveUp();
             outcome.refusal = RefusalOfSystemError(code);
             return outcome;
         }
-        if (::GetTickCount64() >= deadline) {
+        if (!wait.TryAgain()) {
             outcome.refusal = Refusal::SharingViolation;
+            outcome.stoppedBy = wait.StoppedBy();
             return outcome;
         }
-        ::Sleep(pause);
-        pause = pause < 50 ? pause * 2 : 50;
     }
     return outcome;
 }
@@ -73,7 +72,7 @@ bool IsHeldBeyondRunLock(HANDLE handle) {
 
 }  // namespace
 
-LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
+LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds, const WaitWatch& watch) {
     LockOutcome outcome;
     HANDLE copy = nullptr;
     if (!::DuplicateHandle(::GetCurrentProcess(), HandleOf(file), ::GetCurrentProcess(), &copy, 0,
@@ -82,12 +81,12 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
         return outcome;
     }
     File held(reinterpret_cast<File::NativeHandle>(copy), file.access());
-    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000u;
-    DWORD pause = 1;
+    WaitLoop wait(watch, seconds);
     bool triedAgain = false;  // once at once, where the wide lock was given back meanwhile
     while (!Lock(copy, LOCKFILE_EXCLUSIVE_LOCK, RunLockOffset, 1)) {
         const DWORD code = ::GetLastError();
         if (!IsHeldElsewhere(code)) {
+            wait.GaveUp();
             outcome.refusal = RefusalOfSystemError(code);
             return outcome;
         }
@@ -96,17 +95,17 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds) {
                 triedAgain = true;
                 continue;
             }
+            wait.GaveUp();
             outcome.refusal = Refusal::SharingViolation;
             return outcome;
         }
         triedAgain = false;
-        if (::GetTickCount64() >= deadline) {
+        if (!wait.TryAgain()) {
             outcome.refusal = Refusal::SharingViolation;
             outcome.otherProgram = true;
+            outcome.stoppedBy = wait.StoppedBy();
             return outcome;
         }
-        ::Sleep(pause);
-        pause = pause < 50 ? pause * 2 : 50;
     }
     lockHandle = std::move(held);
     return outcome;
@@ -125,10 +124,10 @@ LockOutcome ProbeRunLock(const File& file) {
     return outcome;
 }
 
-LockOutcome ShareWholeFile(const File& lockHandle, int seconds) {
+LockOutcome ShareWholeFile(const File& lockHandle, int seconds, const WaitWatch& watch) {
     if (!lockHandle.IsOpen())
         return LockOutcome{};
-    return TakeWaiting(HandleOf(lockHandle), 0, 0, RunLockOffset, seconds);
+    return TakeWaiting(HandleOf(lockHandle), 0, 0, RunLockOffset, seconds, watch);
 }
 
 void UnshareWholeFile(const File& lockHandle) {
@@ -137,11 +136,11 @@ void UnshareWholeFile(const File& lockHandle) {
 }
 
 LockOutcome LockForWriting(const File& file, std::uint64_t offset, std::uint64_t length,
-                           int seconds) {
+                           int seconds, const WaitWatch& watch) {
     // A handle that may only read changes nothing; its first write is refused as always.
     if (file.access() == Access::ReadOnly)
         return LockOutcome{};
-    return TakeWaiting(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK, offset, length, seconds);
+    return TakeWaiting(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK, offset, length, seconds, watch);
 }
 
 }  // namespace areaflag::platform

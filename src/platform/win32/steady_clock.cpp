@@ -1,4 +1,5 @@
 #include "platform/steady_clock.h"
+#include "platform/waits.h"
 
 #include "platform/win32/windows_api.h"
 
@@ -14,6 +15,10 @@ std::int64_t SteadyMicroseconds() {
     const std::int64_t whole = count.QuadPart / frequency.QuadPart;
     const std::int64_t rest = count.QuadPart % frequency.QuadPart;
     return whole * 1000000 + rest * 1000000 / frequency.QuadPart;
+}
+
+void PauseMicroseconds(long microseconds) {
+    ::Sleep(static_cast<DWORD>(microseconds < 1000 ? 1 : microseconds / 1000));
 }
 
 }  // namespace areaflag::platform
