@@ -5,6 +5,7 @@
 
 #include "areastore/area_record.h"
 #include "areastore/board_files.h"
+#include "areastore/store_effects.h"
 #include "platform/files.h"
 #include "text/text.h"
 
@@ -23,6 +24,8 @@ namespace areaflag {
 // waited for up to `lockWaitSeconds`; `guarded` is the last such area, the file's length at its
 // open and where the bytes other than zero of its write ended (0 for none, or not yet written),
 // and the last area written before it that had such bytes, with where they ended.
+// `effects` does what changes, locks or reads back the data file: the platform's calls,
+// or a dry run's answers.
 struct GuardedArea {
     std::int16_t area = 0;
     std::int64_t lengthAtOpen = -1;
@@ -41,6 +44,7 @@ struct AreaStore {
     int lockWaitSeconds = 30;
     std::int64_t lengthAtOpen = -1;
     GuardedArea guarded;
+    StoreEffects* effects = &RealStoreEffects();
 };
 
 // How the data file is opened: as a run opens it for the count, for reading and writing,

@@ -1,6 +1,6 @@
-// areaflag -n / --dry-run: the rehearsal of areaflag-list --config in the program itself,
+// areaflag -n / --dry-run: the dry run of areaflag-list --config in the program itself,
 // the same lines in the same order, nothing written and no interpreter started; exit 0
-// when the run would complete and 1 when it would not.
+// when the run would complete, 1 when it would not, 3 when it cannot know.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +15,11 @@ namespace {
 class DryRunTest : public ListToolTest {
   protected:
     // areaflag with `words` before the configuration's name, no terminal.
-    ToolRun DryRun(const std::string& configBytes, const std::string& words = "-n") {
+    ToolRun DryRun(const std::string& configBytes, const std::string& words = "-n",
+                   const std::string& comspec = AREAFLAG_CMD_BIN) {
         SessionOptions options = Options(configBytes);
         options.argv = {AREAFLAG_BIN, words, "C:\\RUN.CFG"};
-        options.environment["COMSPEC"] = interpreter_;
+        options.environment["COMSPEC"] = comspec;
         return WithoutTerminal(options);
     }
 
@@ -48,8 +49,18 @@ TEST_F(DryRunTest, SaysWhatARunWouldDoAndWritesNothing) {
                                backupFile_ + "; nothing written\n");
         EXPECT_EQ(Data(), before);
         EXPECT_FALSE(Backup().has_value());
-        EXPECT_NE(::access(dir_.File("STARTED").c_str(), F_OK), 0) << "the interpreter ran";
     }
+    // An interpreter it does not know is not started to find out: the dry run says it
+    // cannot know whether it copies.
+    const ToolRun unknown = DryRun(ConfigText({"C:\\BBS", "on", "5", "7"}), "-n", interpreter_);
+    EXPECT_EQ(unknown.exit.status, 3) << unknown.err;
+    EXPECT_EQ(Lines(unknown.err).at(0),
+              "areaflag: COMSPEC names " + interpreter_ +
+                  ", which the dry run does not know: whether it copies is found only when the "
+                  "run proves the backup (areaflag would end with \"Backup of FAREA.DAT to "
+                  "FAREA.001 failed!\" if it does not)");
+    EXPECT_NE(::access(dir_.File("STARTED").c_str(), F_OK), 0) << "the interpreter ran";
+    EXPECT_EQ(Data(), before);
     // A file of that name is still reachable.
     WriteFile(dir_.File("--dry-run"), ConfigText({"C:\\BBS", "off", "6", "6"}));
     SessionOptions options = Options(ConfigText({"C:\\BBS", "off", "6", "6"}));
@@ -85,7 +96,7 @@ TEST_F(DryRunTest, SaysWhatTheRehearsalSays) {
         c.prepare();
         const ToolRun dry = DryRun(c.config);
         SessionOptions listed = ToolOptions({"--config", "C:\\RUN.CFG"});
-        listed.environment["COMSPEC"] = interpreter_;
+        listed.environment["COMSPEC"] = AREAFLAG_CMD_BIN;
         const ToolRun rehearsal = WithoutTerminal(listed);
         EXPECT_EQ(dry.exit.status, c.runStatus == 0 ? 0 : 1) << dry.err;
         // The same lines, but for the program's name and the summary of a run that would
