@@ -61,24 +61,24 @@ void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
 // creating a missing file empty when `create` says so, else write-only, else read-only.
 // All refused: the failure for the last refusal. With a known `expected` identity only
 // that file is taken: another one under the name is refused as a sharing violation.
-platform::FileOpen OpenWithFallBack(BoardFiles& files, bool create,
+platform::FileOpen OpenWithFallBack(BoardFiles& files, StoreEffects& effects, bool create,
                                     const platform::FileIdentity& expected) {
     platform::FileName& name = files.dataFile;
-    platform::FileOpen opened = platform::OpenFile(name, Access::ReadWrite, expected);
+    platform::FileOpen opened = effects.OpenDataFile(name, Access::ReadWrite, expected);
     if (create && opened.refusal == Refusal::FileNotFound) {
-        const Refusal created = platform::CreateEmptyFile(name.text());
+        const Refusal created = effects.CreateEmptyFile(name.text());
         if (created != Refusal::None) {
             RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile),
                          AboutOpen(Action::CreateDataFile, files, opened));
         }
-        opened = platform::OpenFile(name, Access::ReadWrite, expected);
+        opened = effects.OpenDataFile(name, Access::ReadWrite, expected);
     }
     if (opened.refusal == Refusal::None)
         return opened;
-    opened = platform::OpenFile(name, Access::WriteOnly, expected);
+    opened = effects.OpenDataFile(name, Access::WriteOnly, expected);
     if (opened.refusal == Refusal::None)
         return opened;
-    opened = platform::OpenFile(name, Access::ReadOnly, expected);
+    opened = effects.OpenDataFile(name, Access::ReadOnly, expected);
     if (opened.refusal == Refusal::None)
         return opened;
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
@@ -101,7 +101,7 @@ void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
     CloseAreaFile(store);
     switch (opening) {
         case AreaFileOpening::FallBackAndCreate: {
-            platform::FileOpen opened = OpenWithFallBack(store.files, true, {});
+            platform::FileOpen opened = OpenWithFallBack(store.files, *store.effects, true, {});
             store.AreaFile = std::move(opened.file);
             store.countedFile = opened.identity;
             return;
@@ -110,7 +110,8 @@ void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
             store.AreaFile = OpenReadOnly(store.files);
             return;
         case AreaFileOpening::BackedUpFile: {
-            platform::FileOpen opened = OpenWithFallBack(store.files, false, store.backedUpFile);
+            platform::FileOpen opened =
+                OpenWithFallBack(store.files, *store.effects, false, store.backedUpFile);
             store.AreaFile = std::move(opened.file);
             store.lengthAtOpen = opened.length;
             return;
@@ -167,7 +168,7 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
     if (n < 1)
         return;
     RequireOpenFile(store, AreaStorePosition::WriteWithoutFile);
-    const platform::Transfer written = platform::WriteAt(
+    const platform::Transfer written = store.effects->WriteAt(
         store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (written.refusal != Refusal::None) {
         RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData),
@@ -203,7 +204,7 @@ bool TryOpenAndReadArea(AreaStore& store, std::int16_t n) {
 
 void FlushAreaFile(AreaStore& store) {
     RequireOpenFile(store, AreaStorePosition::WriteWithoutFile);
-    const Refusal flushed = platform::FlushToDisk(store.AreaFile);
+    const Refusal flushed = store.effects->FlushToDisk(store.AreaFile);
     if (flushed != Refusal::None)
         RaiseRefusal(flushed, Site(AreaStorePosition::FlushData),
                      About(Action::FlushDataFile, store));

@@ -6,6 +6,7 @@
 
 #include "areastore/area_record.h"
 #include "areastore/board_files.h"
+#include "areastore/store_effects.h"
 #include "platform/files.h"
 #include "platform/waits.h"
 #include "text/text.h"
@@ -26,7 +27,8 @@ namespace areaflag {
 // open and where the bytes other than zero of its write ended (0 for none, or not yet written),
 // and the last area written before it that had such bytes, with where they ended. `waits`,
 // when the run shows its waits for other programs, is told of each and lets a break key
-// stop it.
+// stop it. `effects` does what changes, locks or reads back the data file: the platform's
+// calls, or a dry run's answers.
 struct GuardedArea {
     std::int16_t area = 0;
     std::int64_t lengthAtOpen = -1;
@@ -46,6 +48,7 @@ struct AreaStore {
     std::int64_t lengthAtOpen = -1;
     GuardedArea guarded;
     std::unique_ptr<platform::WaitObserver> waits;
+    StoreEffects* effects = &RealStoreEffects();
 };
 
 // How the data file is opened: as a run opens it for the count, for reading and writing,

@@ -33,8 +33,8 @@ bool WrittenDataTurnedToZeros(const AreaStore& store, const platform::File& file
         return false;
     AreaRecord record{};
     const std::size_t from = last.dataEnd - 1;
-    const platform::Transfer read = platform::ReadAt(file, RecordStart(last.dataArea) + from,
-                                                     record.bytes.data(), AreaRecordSize - from);
+    const platform::Transfer read = store.effects->ReadBackAt(
+        file, RecordStart(last.dataArea) + from, record.bytes.data(), AreaRecordSize - from);
     if (read.refusal != Refusal::None)
         return false;
     return DataEnd(record.bytes.data(), read.bytes) == 0;
@@ -43,11 +43,12 @@ bool WrittenDataTurnedToZeros(const AreaStore& store, const platform::File& file
 // The area the cut fell into, below area `written`: the one that holds the first of the
 // zeros that run up to it. The bytes before the cut may have been zeros too, so this is
 // the lowest area the cut can have reached, never one above it.
-std::int16_t FirstAreaCut(const platform::File& file, std::int16_t written) {
+std::int16_t FirstAreaCut(const AreaStore& store, const platform::File& file,
+                          std::int16_t written) {
     AreaRecord record{};
     for (std::int16_t n = static_cast<std::int16_t>(written - 1); n >= 1; --n) {
         const platform::Transfer read =
-            platform::ReadAt(file, RecordStart(n), record.bytes.data(), AreaRecordSize);
+            store.effects->ReadBackAt(file, RecordStart(n), record.bytes.data(), AreaRecordSize);
         if (read.refusal != Refusal::None || read.bytes < AreaRecordSize)
             return static_cast<std::int16_t>(n + 1);
         const std::size_t end = DataEnd(record.bytes.data(), AreaRecordSize);
@@ -73,7 +74,7 @@ void RequireNothingMadeUp(const AreaStore& store, const platform::File& file,
     detail.name = store.files.dataFile.text();
     detail.hostPath = platform::HostPathOf(file);
     detail.area = nextArea;
-    detail.madeUpFirst = FirstAreaCut(file, last.area);
+    detail.madeUpFirst = FirstAreaCut(store, file, last.area);
     detail.madeUpLast = last.area;
     RaiseFailure(FailureNumber::InputPastEnd, AreaStoreSite(AreaStorePosition::ReadData),
                  std::move(detail));
@@ -86,7 +87,7 @@ bool GuardAreaRecord(AreaStore& store, std::int16_t n, bool deferWhenHeld) {
     const std::uint64_t offset = RecordStart(n);
     const platform::WaitWatch watch{store.waits.get(),
                                     {platform::WaitFor::Area, n, store.lockWaitSeconds}};
-    const platform::LockOutcome locked = platform::LockForWriting(
+    const platform::LockOutcome locked = store.effects->LockForWriting(
         store.AreaFile, offset, AreaRecordSize, deferWhenHeld ? 0 : store.lockWaitSeconds, watch);
     if (deferWhenHeld && locked.refusal == Refusal::SharingViolation && store.lockWaitSeconds > 0)
         return false;

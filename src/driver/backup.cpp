@@ -23,6 +23,13 @@ using Cause = BackupFailure::Cause;
 // Why the interpreter's copy does not count, when it does not.
 bool InterpreterCopied(const CommandOutcome& outcome, BackupFailure& problem) {
     problem.program = outcome.program;
+    if (outcome.copyRefused.refusal != Refusal::None) {
+        problem.cause = Cause::OwnCopy;
+        problem.refusal = outcome.copyRefused.refusal;
+        problem.reason = outcome.copyRefused.reason;
+        problem.failedName = outcome.copyRefused.hostPath;
+        return false;
+    }
     if (outcome.Succeeded())
         return true;
     if (outcome.exited) {
@@ -80,19 +87,20 @@ namespace {
 // file's bytes, and then the store holds the data file that was compared, open, and
 // `provenBackup` the backup; else `problem` says why.
 bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
-                  bool& interpreterRan, platform::File& provenBackup, BackupFailure& problem) {
+                  RunEffects& effects, bool& interpreterRan, platform::File& provenBackup,
+                  BackupFailure& problem) {
     const BoardFiles& files = store.files;
     bool copied = false;
     if (!ownCopy) {
-        const CommandOutcome outcome =
-            RunCommand(console, command, MainSite(MainPosition::RunBackupCommand), &store.runLock);
+        const CommandOutcome outcome = RunCommand(
+            console, command, MainSite(MainPosition::RunBackupCommand), effects, &store.runLock);
         interpreterRan = true;
         copied = InterpreterCopied(outcome, problem);
     } else {
         // Copied the same safe way the interpreter's COPY does: the data file that the loop
         // changes, to the command's target.
         const platform::CopyOutcome outcome =
-            platform::CopyFileSafely(files.dataFile.text(), files.backup);
+            effects.CopyFileSafely(files.dataFile.text(), files.backup);
         copied = outcome.refusal == Refusal::None;
         // The reason, in the words and on the row where areaflag-cmd's line would stand;
         // the screen shows bytes as its own glyphs, so no other encoding is assumed there.
@@ -112,7 +120,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
         problem.backup = BackupHostPath(files);
         return false;
     }
-    BackupCheck check = CompareBackupWithDataFile(store.files);
+    BackupCheck check = effects.CompareBackupWithDataFile(store.files);
     store.backedUpFile = check.dataFile;
     store.backedUpHandle = std::move(check.dataFileHandle);
     provenBackup = std::move(check.backupHandle);
@@ -125,25 +133,25 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
 
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
                               const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes) {
+                              std::vector<Text>& notes, RunEffects& effects) {
     const BoardFiles& files = store.files;
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case, before any file is touched.
     const Text command = BackupCommand(files);
     const bool ownCopy = OwnCopyReasonFor(command, basePath, files) != OwnCopyReason::None;
     CheckBackupNames(files, settings.backups);
-    for (Text& note : ClearLeftoverCopiesOf(files))
+    for (Text& note : ClearLeftoverCopiesOf(files, effects))
         notes.push_back(std::move(note));
-    PutBackLeftoverBackup(files);
+    PutBackLeftoverBackup(files, effects);
     // Board programs that lock records wait while the file is copied and compared.
-    platform::LockOutcome shared = platform::ShareWholeFile(store.runLock, 0);
+    platform::LockOutcome shared = effects.ShareWholeFile(store.runLock, 0);
     if (shared.refusal == Refusal::SharingViolation && settings.lockWaitSeconds > 0) {
         // Waited for with the screen showing what the run is doing and what it waits for.
         ShowScreenNow(console);
         const platform::WaitWatch watch{
             store.waits.get(),
             {platform::WaitFor::WholeFileForBackup, 0, settings.lockWaitSeconds}};
-        shared = platform::ShareWholeFile(store.runLock, settings.lockWaitSeconds, watch);
+        shared = effects.ShareWholeFile(store.runLock, settings.lockWaitSeconds, watch);
     }
     if (shared.refusal != Refusal::None) {
         RaiseHeldLock(
@@ -153,33 +161,32 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     // The program's own copy replaces the backup's name and leaves the old file alone, so
     // a second name keeps it; an interpreter's COPY may write into the file under the name
     // (cmd.exe's does), so the old one is moved out of its way.
-    const KeptBackup kept = KeepOldBackupAside(files, !ownCopy);
+    const KeptBackup kept = KeepOldBackupAside(files, !ownCopy, effects);
     bool interpreterRan = false;
     bool copied = false;
     platform::File provenBackup;
     BackupFailure problem;
     try {
-        copied =
-            CopyAndCheck(console, command, ownCopy, store, interpreterRan, provenBackup, problem);
+        copied = CopyAndCheck(console, command, ownCopy, store, effects, interpreterRan,
+                              provenBackup, problem);
     } catch (...) {
-        PutOldBackupBack(files, kept);
+        PutOldBackupBack(files, kept, effects);
         throw;
     }
     if (!copied) {
-        PutOldBackupBack(files, kept);
+        PutOldBackupBack(files, kept, effects);
         // The interpreter's own error line stands where the program's cursor is; the
         // message goes below it so that both stay readable.
         if (interpreterRan)
             EndLine(console);
-        EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!",
-                       BackupFailureWords(problem, encoding));
+        EndWithMessage(BackupFailedMessage, BackupFailureWords(problem, encoding));
     }
     for (Text& note :
-         KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding))
+         KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding, effects))
         notes.push_back(std::move(note));
-    platform::UnshareWholeFile(store.runLock);
-    KeepBoardLockOnBackedUpFile(store);
-    return PendingBackups(files, kept, settings.backups);
+    effects.UnshareWholeFile(store.runLock);
+    KeepBoardLockOnBackedUpFile(store, effects);
+    return PendingBackups(files, kept, settings.backups, effects);
 }
 
 }  // namespace areaflag

@@ -8,11 +8,15 @@
 #include "areastore/area_file.h"
 #include "console/console.h"
 #include "driver/backup_generations.h"
+#include "driver/run_effects.h"
 #include "driver/run_settings.h"
 #include "messages/shown_text.h"
 #include "text/text.h"
 
 namespace areaflag {
+
+// The check message of a backup that did not succeed.
+inline constexpr char BackupFailedMessage[] = "Backup of FAREA.DAT to FAREA.001 failed!";
 
 // The backup command: "COPY ", the command's source, a blank and the backup, nothing at
 // the end. Failure 15 (at the command's join) when it is longer than a text can be.
@@ -62,9 +66,10 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // anything is moved, the names the backups are kept under are checked and a crashed copy's
 // temporaries cleared. What stays, and what the backup could not be given, is added to
 // `notes` for the words after the run. The backups' new state, with the generations that
-// `settings` asks for, waits in the result for the data file's first change.
+// `settings` asks for, waits in the result for the data file's first change. Every step
+// that changes something, starts a program or reads what those made goes through `effects`.
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
                               const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes);
+                              std::vector<Text>& notes, RunEffects& effects);
 
 }  // namespace areaflag

@@ -31,12 +31,13 @@ Text BackupDirectoryOf(const BoardFiles& files) {
 
 // Gives the kept backup the name `to` (`exactly` as written); the hidden name goes in every
 // case (a rename onto a name of the same file leaves both).
-Refusal GiveKeptBackupName(const BoardFiles& files, const Text& to, bool exactly = false) {
+Refusal GiveKeptBackupName(const BoardFiles& files, RunEffects& effects, const Text& to,
+                           bool exactly = false) {
     const Text kept = KeptBackupName(files);
-    const Refusal renamed = platform::RenameOver(kept, to, exactly);
+    const Refusal renamed = effects.RenameOver(kept, to, exactly);
     if (renamed != Refusal::None)
         return renamed;
-    return platform::RemoveName(kept);
+    return effects.RemoveName(kept);
 }
 
 // Whether the two backups hold the same bytes; false where either cannot be read.
@@ -49,12 +50,12 @@ bool SameBytes(const Text& first, const Text& second) {
 
 // The generations a commit moves, before the kept backup becomes FAREA.002: the older
 // ones up by one, the oldest dropped.
-void RotateGenerations(const BoardFiles& files, int backups) {
+void RotateGenerations(const BoardFiles& files, int backups, RunEffects& effects) {
     for (int n = backups; n > 2; --n) {
         const Text older = BackupGenerationName(files, n - 1);
         if (!platform::NameExists(older))
             continue;
-        const Refusal moved = platform::RenameOver(older, BackupGenerationName(files, n));
+        const Refusal moved = effects.RenameOver(older, BackupGenerationName(files, n), false);
         if (moved != Refusal::None)
             RaiseForName(moved, older);
     }
@@ -86,10 +87,10 @@ void CheckBackupNames(const BoardFiles& files, int backups) {
         check(BackupGenerationName(files, n), Text());
 }
 
-std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files) {
+std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files, RunEffects& effects) {
     std::vector<Text> notes;
     for (const platform::LeftoverCopy& leftover :
-         platform::ClearLeftoverCopies(files.backup, files.dataFile.text())) {
+         effects.ClearLeftoverCopies(files.backup, files.dataFile.text())) {
         if (leftover.foreign.kind != ReasonKind::None) {
             notes.push_back(leftover.hostPath +
                             " is left where it is: named as a copy's leftover, but " +
@@ -115,26 +116,26 @@ Text BackupGenerationName(const BoardFiles& files, int n) {
     return name;
 }
 
-void PutBackLeftoverBackup(const BoardFiles& files) {
+void PutBackLeftoverBackup(const BoardFiles& files, RunEffects& effects) {
     if (!platform::NameExists(KeptBackupName(files)))
         return;
-    const Refusal refusal = GiveKeptBackupName(files, files.backup);
+    const Refusal refusal = GiveKeptBackupName(files, effects, files.backup);
     if (refusal != Refusal::None)
         RaiseForName(refusal, KeptBackupName(files));
 }
 
-KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway) {
+KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway, RunEffects& effects) {
     KeptBackup kept;
     if (!platform::NameExists(files.backup))
         return kept;
     kept.name = platform::NameAsFound(files.backup);
     Refusal refusal = Refusal::None;
     if (moveAway) {
-        refusal = platform::RenameToFreeName(files.backup, KeptBackupName(files));
+        refusal = effects.RenameToFreeName(files.backup, KeptBackupName(files));
         kept.renamed = true;
     } else {
         const platform::SecondName second =
-            platform::GiveSecondName(files.backup, KeptBackupName(files));
+            effects.GiveSecondName(files.backup, KeptBackupName(files));
         refusal = second.refusal;
         kept.renamed = second.renamed;
     }
@@ -149,29 +150,30 @@ KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway) {
     return kept;
 }
 
-void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept) {
+void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept, RunEffects& effects) {
     if (!kept.kept)
         return;
     // What the failed copy left under the name in another case goes, so that the old backup
     // is the one file of that name again.
     if (kept.renamed && platform::NameExists(files.backup) &&
         platform::NameAsFound(files.backup) != kept.name)
-        (void)platform::RemoveName(files.backup);
-    (void)GiveKeptBackupName(files, kept.name, true);
+        (void)effects.RemoveName(files.backup);
+    (void)GiveKeptBackupName(files, effects, kept.name, true);
 }
 
-PendingBackups::PendingBackups(const BoardFiles& files, const KeptBackup& kept, int backups)
-    : files_(files), kept_(kept), backups_(backups), settled_(!kept.kept) {
+PendingBackups::PendingBackups(const BoardFiles& files, const KeptBackup& kept, int backups,
+                               RunEffects& effects)
+    : files_(files), effects_(effects), kept_(kept), backups_(backups), settled_(!kept.kept) {
     if (settled_)
         return;
     if (kept_.renamed && platform::NameAsFound(files_.backup) != kept_.name) {
-        const Refusal named = platform::RenameOver(files_.backup, kept_.name, true);
+        const Refusal named = effects_.RenameOver(files_.backup, kept_.name, true);
         if (named != Refusal::None)
             RaiseForName(named, files_.backup);
     }
     // The same bytes again: the old backup stays what it was, and no generation moves.
     if (SameBytes(KeptBackupName(files_), files_.backup)) {
-        PutOldBackupBack(files_, kept_);
+        PutOldBackupBack(files_, kept_, effects_);
         settled_ = true;
     }
 }
@@ -181,7 +183,7 @@ PendingBackups::~PendingBackups() {
         return;
     // A refusal leaves the hidden name, which the next run gives its name back.
     try {
-        PutOldBackupBack(files_, kept_);
+        PutOldBackupBack(files_, kept_, effects_);
     } catch (...) {
     }
 }
@@ -191,12 +193,12 @@ void PendingBackups::Commit() {
         return;
     const Text keptName = KeptBackupName(files_);
     if (backups_ <= 1) {
-        const Refusal removed = platform::RemoveName(keptName);
+        const Refusal removed = effects_.RemoveName(keptName);
         if (removed != Refusal::None)
             RaiseForName(removed, keptName);
     } else {
-        RotateGenerations(files_, backups_);
-        const Refusal moved = GiveKeptBackupName(files_, BackupGenerationName(files_, 2));
+        RotateGenerations(files_, backups_, effects_);
+        const Refusal moved = GiveKeptBackupName(files_, effects_, BackupGenerationName(files_, 2));
         if (moved != Refusal::None)
             RaiseForName(moved, keptName);
     }

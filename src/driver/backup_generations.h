@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "areastore/board_files.h"
+#include "driver/run_effects.h"
 #include "text/text.h"
 
 namespace areaflag {
@@ -14,7 +15,8 @@ namespace areaflag {
 // write that changes a byte of the data file. A run that ends before (killed, its copy
 // failed, a failure or nothing to change) leaves the backups as they were, or at most the
 // hidden name beside FAREA.001, which the next run gives its name back before it starts
-// its own backup. The names are used only for files plainly the board's.
+// its own backup. The names are used only for files plainly the board's. Every move and
+// removal goes through the run's `effects`.
 
 // The hidden name the old backup is kept under, and the name of generation `n` (1 is the
 // backup itself).
@@ -39,23 +41,23 @@ void CheckBackupNames(const BoardFiles& files, int backups);
 
 // Removes the temporaries that a copy ended before its rename left beside FAREA.001, where
 // they are the run's own; the others stay, each named in a note.
-std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files);
+std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files, RunEffects& effects);
 
 // A backup kept aside by a run that ended before the data file changed is given its name
 // back, over whatever stands there: it is still the last backup of the file as it is.
 // Failure at MainPosition::KeepBackups when that is refused.
-void PutBackLeftoverBackup(const BoardFiles& files);
+void PutBackLeftoverBackup(const BoardFiles& files, RunEffects& effects);
 
 // Keeps the existing FAREA.001 (any case) aside under the hidden name, before the copy: by
 // a second name where the file system has them, so that FAREA.001 stays in place, unless
 // `moveAway` asks for a rename, for a copy that may write into the file under the name.
 // Nothing under the hidden name is replaced: a file that came there meanwhile is failure
 // 75 at MainPosition::KeepBackups.
-KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway);
+KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway, RunEffects& effects);
 
 // After a failed copy or check: the old backup back under its own name, whatever the copy
 // left there. A refusal leaves the hidden name for the next run.
-void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept);
+void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept, RunEffects& effects);
 
 // The backups' new state once the new backup is proven, waiting for the data file's first
 // change. A backup moved away has its own name back on the new file at once (the copy may
@@ -67,7 +69,8 @@ void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept);
 // the old backup is put back, and the generations stay as they were.
 class PendingBackups {
   public:
-    PendingBackups(const BoardFiles& files, const KeptBackup& kept, int backups);
+    PendingBackups(const BoardFiles& files, const KeptBackup& kept, int backups,
+                   RunEffects& effects);
     PendingBackups(const PendingBackups&) = delete;
     PendingBackups& operator=(const PendingBackups&) = delete;
     ~PendingBackups();
@@ -76,6 +79,7 @@ class PendingBackups {
 
   private:
     const BoardFiles& files_;
+    RunEffects& effects_;
     KeptBackup kept_;
     int backups_;
     bool settled_ = false;

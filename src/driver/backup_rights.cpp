@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/backup.h"
 #include "driver/backup_check.h"
 #include "failure/failure_table.h"
 #include "messages/describe.h"
@@ -40,18 +41,18 @@ std::string ModeWords(std::uint32_t mode) {
 
 std::vector<Text> KeepOldBackupRights(const BoardFiles& files, const KeptBackup& kept,
                                       const platform::File& provenBackup,
-                                      const platform::File& dataFile, TextEncoding encoding) {
-    const platform::BackupRights rights = platform::GiveOldBackupRights(
+                                      const platform::File& dataFile, TextEncoding encoding,
+                                      RunEffects& effects) {
+    const platform::BackupRights rights = effects.GiveOldBackupRights(
         provenBackup, kept.kept ? KeptBackupName(files) : Text(), dataFile);
     if (rights.refusal != Refusal::None) {
-        PutOldBackupBack(files, kept);
+        PutOldBackupBack(files, kept, effects);
         BackupFailure problem;
         problem.cause = BackupFailure::Cause::Rights;
         problem.refusal = rights.refusal;
         problem.dataFile = platform::HostPathOf(dataFile);
         problem.backup = platform::HostPathOf(provenBackup);
-        EndWithMessage("Backup of FAREA.DAT to FAREA.001 failed!",
-                       BackupFailureWords(problem, encoding));
+        EndWithMessage(BackupFailedMessage, BackupFailureWords(problem, encoding));
     }
     if (!rights.ownerNotKept && !rights.modeNotKept && !rights.narrowed)
         return {};

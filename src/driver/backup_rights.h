@@ -4,6 +4,7 @@
 
 #include "areastore/board_files.h"
 #include "driver/backup_generations.h"
+#include "driver/run_effects.h"
 #include "messages/shown_text.h"
 #include "platform/files.h"
 #include "text/text.h"
@@ -19,6 +20,7 @@ namespace areaflag {
 // what the backup could not be given, none when it has it all.
 std::vector<Text> KeepOldBackupRights(const BoardFiles& files, const KeptBackup& kept,
                                       const platform::File& provenBackup,
-                                      const platform::File& dataFile, TextEncoding encoding);
+                                      const platform::File& dataFile, TextEncoding encoding,
+                                      RunEffects& effects);
 
 }  // namespace areaflag

@@ -35,17 +35,19 @@ void RaiseStartRefusal(const Text& program, platform::InterpreterRun& run, Failu
     RaiseRefusal(run.refusal, site, std::move(detail));
 }
 
-CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site,
+CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site, RunEffects& effects,
                           const platform::File* boardLock) {
     const Text program = InterpreterToStart(site);
     const Text commandText = command.substr(0, MaxCommandLength);
 
     HandDisplayOver(con);
-    platform::InterpreterRun run = platform::RunInterpreter(program, commandText, boardLock);
+    InterpreterOutcome outcome = effects.RunInterpreter(program, commandText, boardLock);
     TakeDisplayBack(con);
+    platform::InterpreterRun& run = outcome.run;
     if (run.refusal != Refusal::None)
         RaiseStartRefusal(program, run, site);
-    return CommandOutcome{program, run.exited, run.exitStatus, run.signalNumber};
+    return CommandOutcome{program, run.exited, run.exitStatus, run.signalNumber,
+                          std::move(outcome.copyRefused)};
 }
 
 }  // namespace areaflag

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "driver/run_effects.h"
 #include "failure/failure.h"
 #include "platform/process.h"
 #include "text/text.h"
@@ -18,6 +19,8 @@ struct CommandOutcome {
     bool exited = false;  // ended by itself, not by a signal
     int exitStatus = 0;
     int signalNumber = 0;  // the signal that ended it, when one did
+    // What a dry run knows its COPY would be refused (refusal None: nothing).
+    platform::AccessAnswer copyRefused;
 
     // The command did its job: it ended by itself with status 0.
     bool Succeeded() const { return exited && exitStatus == 0; }
@@ -38,8 +41,9 @@ Text InterpreterToStart(FailureSite site);
 // display handed over to it for that time. Only the first MaxCommandLength characters of
 // the command are passed. Raises failure 5 when COMSPEC is missing, and the refusal's
 // failure when the interpreter cannot be started. The interpreter and whatever it starts
-// hold `boardLock`, the run lock's handle, for as long as they live.
-CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site,
+// hold `boardLock`, the run lock's handle, for as long as they live. The interpreter is
+// run through `effects`.
+CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site, RunEffects& effects,
                           const platform::File* boardLock = nullptr);
 
 }  // namespace areaflag

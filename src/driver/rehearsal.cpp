@@ -1,172 +1,324 @@
 #include "driver/rehearsal.h"
 
-#include "areastore/area_sites.h"
-#include "areastore/field_accessors.h"
+#include <utility>
+
 #include "console/run_end.h"
 #include "driver/backup.h"
-#include "driver/backup_check.h"
-#include "driver/command.h"
-#include "driver/main_sites.h"
-#include "driver/run_lock.h"
+#include "driver/run_effects.h"
 #include "messages/describe.h"
+#include "messages/help_request.h"
 #include "platform/access_checks.h"
+#include "platform/interpreter_kind.h"
+#include "platform/lock_probes.h"
 
 namespace areaflag {
 
 namespace {
 
-const char BackupFailed[] = "Backup of FAREA.DAT to FAREA.001 failed!";
+using platform::Access;
+using platform::Refusal;
 
-RunStop StopWith(const Failure& failure) {
-    return RunStop{failure, std::nullopt};
+std::string HolderWords(std::int64_t holder) {
+    return holder != 0 ? " (process " + std::to_string(holder) + ")" : "";
 }
 
-RunStop StopWith(const CheckMessage& message) {
-    return RunStop{std::nullopt, message};
+std::string WaitWords(int seconds) {
+    return "the run would wait up to " + GroupedNumber(seconds) + " s for it";
 }
 
-// Whether the program's name is that of a shell or of a program that does nothing, which
-// would take "/C" for a file name or copy nothing.
-bool IsNoDosInterpreter(const std::string& program) {
-    const std::size_t slash = program.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
-    for (const char* other : {"sh", "bash", "dash", "zsh", "ksh", "mksh", "csh", "tcsh", "fish",
-                              "busybox", "true", "false"}) {
-        if (name == other)
-            return true;
+// The run's steps answered without doing them. Nothing here decides how the run goes on:
+// each answer is the refusal the real step would meet, or none, and the run's own code
+// takes it from there.
+class DryRunEffects final : public RunEffects {
+  public:
+    DryRunEffects(AreaStore& store, Rehearsal& rehearsal) : store_(store), rehearsal_(rehearsal) {}
+
+    bool wouldCreateDataFile = false;
+
+    // Read-only, whatever access the run asks for: an open for writing is answered by
+    // whether the file may be written, and the read-only open stands for it.
+    platform::FileOpen OpenDataFile(platform::FileName& name, Access access,
+                                    const platform::FileIdentity& expected) override {
+        platform::FileOpen opened = platform::OpenFile(name, Access::ReadOnly, expected);
+        if (access == Access::ReadOnly || opened.refusal != Refusal::None)
+            return opened;
+        const platform::AccessAnswer writable = platform::WriteAnswerOf(name.text());
+        if (writable.refusal != Refusal::None) {
+            platform::FileOpen refused;
+            refused.refusal = writable.refusal;
+            refused.reason = writable.reason;
+            refused.hostPath = writable.hostPath;
+            return refused;
+        }
+        opened.file = std::move(opened.file).WithAccess(access);
+        return opened;
     }
-    return false;
-}
 
-// What the backup through the interpreter would meet: COMSPEC unset or not to be started
-// (failures, as RunCommand raises them), or a program that takes no COPY.
-std::optional<RunStop> InterpreterStop(const BoardFiles& files, TextEncoding encoding) {
-    const FailureSite site = MainSite(MainPosition::RunBackupCommand);
-    Text program;
-    try {
-        program = InterpreterToStart(site);
-        platform::InterpreterRun start = platform::StartAnswerOf(program);
-        if (start.refusal != Refusal::None)
-            RaiseStartRefusal(program, start, site);
-    } catch (const Failure& failure) {
-        return StopWith(failure);
+    // The data file is not made: the open after it finds it missing still, which the
+    // rehearsal tells as the run's creation of an empty file.
+    Refusal CreateEmptyFile(const std::string& name) override {
+        const platform::AccessAnswer answer = platform::ReplaceAnswerOf(name, 0);
+        if (answer.refusal == Refusal::None)
+            wouldCreateDataFile = true;
+        return answer.refusal;
     }
-    if (!IsNoDosInterpreter(program))
-        return std::nullopt;
-    BackupFailure problem;
-    problem.cause = BackupFailure::Cause::NoDosInterpreter;
-    problem.program = program;
-    problem.dataFile = platform::HostPathOf(files.dataFile);
-    problem.backup = BackupHostPath(files);
-    return StopWith(CheckMessage{BackupFailed, BackupFailureWords(problem, encoding)});
-}
 
-// What the copy to FAREA.001 would meet, whoever makes it: the copy is made beside it and
-// renamed over it, and needs the data file's size in room.
-std::optional<RunStop> BackupTargetStop(const BoardFiles& files, std::int64_t bytes,
-                                        TextEncoding encoding) {
-    const platform::AccessAnswer answer = platform::ReplaceAnswerOf(files.backup, bytes);
-    if (answer.refusal == Refusal::None)
-        return std::nullopt;
-    BackupFailure problem;
-    problem.cause = BackupFailure::Cause::OwnCopy;
-    problem.refusal = answer.refusal;
-    problem.reason = answer.reason;
-    problem.failedName = answer.hostPath;
-    problem.dataFile = platform::HostPathOf(files.dataFile);
-    problem.backup = BackupHostPath(files);
-    return StopWith(CheckMessage{BackupFailed, BackupFailureWords(problem, encoding)});
-}
+    // A file the run would have open for writing takes the write; one it could open only
+    // for reading refuses it, as the system refuses a write through a read-only handle.
+    platform::Transfer WriteAt(const platform::File& file, std::uint64_t, const unsigned char*,
+                               std::size_t count) override {
+        if (file.access() == Access::ReadOnly)
+            return platform::Transfer{Refusal::AccessDenied, 0};
+        return platform::Transfer{Refusal::None, count};
+    }
 
-// A data file that opens only for reading fails at the first record written, as access
-// denied (the run's open falls back to read-only access).
-std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstArea) {
-    const platform::AccessAnswer answer = platform::WriteAnswerOf(files.dataFile.text());
-    if (answer.refusal == Refusal::None)
-        return std::nullopt;
-    FailureDetail detail;
-    detail.action = Action::WriteArea;
-    detail.name = files.dataFile.text();
-    detail.hostPath = answer.hostPath;
-    detail.refusal = Refusal::AccessDenied;
-    detail.reason = answer.reason;
-    if (detail.reason.kind == ReasonKind::None && answer.refusal == Refusal::WriteProtected)
-        detail.reason.kind = ReasonKind::ReadOnlyFileSystem;
-    detail.area = FirstArea;
-    return StopWith(
-        Failure{FailureNumber::AccessDenied, AreaStoreSite(AreaStorePosition::WriteData), detail});
-}
+    Refusal FlushToDisk(const platform::File&) override { return Refusal::None; }
+
+    // The records that BeforeAreas found held: refused when the run would not wait (it
+    // asks again with its wait, or ends); with a wait, told once and taken.
+    platform::LockOutcome LockForWriting(const platform::File&, std::uint64_t offset, std::uint64_t,
+                                         int seconds, const platform::WaitWatch&) override {
+        const auto area = static_cast<std::int64_t>(offset / AreaRecordSize) + 1;
+        for (HeldRun& held : held_) {
+            if (area < held.first || area >= held.first + held.count)
+                continue;
+            if (seconds == 0)
+                return platform::LockOutcome{Refusal::SharingViolation, held.holder, false};
+            if (!held.told) {
+                held.told = true;
+                const std::string areas =
+                    held.count == 1 ? "area " + GroupedNumber(held.first) + " is"
+                                    : "areas " + GroupedNumber(held.first) + " to " +
+                                          GroupedNumber(held.first + held.count - 1) + " are";
+                rehearsal_.notes.push_back(areas + " held now by another program" +
+                                           HolderWords(held.holder) + ": " + WaitWords(seconds));
+            }
+            return {};
+        }
+        return {};
+    }
+
+    // Nothing was written, so nothing is read back: the checks of what was written have
+    // nothing to tell.
+    platform::Transfer ReadBackAt(const platform::File&, std::uint64_t, unsigned char*,
+                                  std::size_t) override {
+        return platform::Transfer{Refusal::AccessDenied, 0};
+    }
+
+    // Only an interpreter known to copy as the backup needs is answered for, by what its
+    // COPY would meet; any other the dry run cannot start, and says so.
+    InterpreterOutcome RunInterpreter(const std::string& program, const std::string&,
+                                      const platform::File*) override {
+        const platform::InterpreterIdentity identity = platform::IdentifyInterpreter(program);
+        InterpreterOutcome outcome;
+        platform::InterpreterRun& run = outcome.run;
+        switch (identity.kind) {
+            case platform::InterpreterKind::AreaflagCmd:
+            case platform::InterpreterKind::SystemCmd: {
+                const platform::CopyUse use = identity.kind == platform::InterpreterKind::SystemCmd
+                                                  ? platform::CopyUse::WriteTarget
+                                                  : platform::CopyUse::ReplaceTarget;
+                std::string failedName;
+                outcome.copyRefused =
+                    CopyAnswer(store_.files.copySource, store_.files.backup, use, failedName);
+                run.exited = true;
+                run.exitStatus = outcome.copyRefused.refusal == Refusal::None ? 0 : 1;
+                return outcome;
+            }
+            case platform::InterpreterKind::BatchFile:
+                // A batch file is no program: the system refuses to start it as one.
+                run.refusal = Refusal::AccessDenied;
+                run.hostPath = identity.hostPath;
+                return outcome;
+            case platform::InterpreterKind::Directory:
+            case platform::InterpreterKind::Missing:
+            case platform::InterpreterKind::Refused:
+                run.refusal = identity.refusal;
+                run.reason = identity.reason;
+                run.hostPath = identity.hostPath;
+                return outcome;
+            case platform::InterpreterKind::Unknown:
+                break;
+        }
+        rehearsal_.cannotKnow = true;
+        rehearsal_.notes.push_back(
+            "COMSPEC names " + identity.hostPath +
+            ", which the dry run does not know: whether it copies is found only when the run "
+            "proves the backup (areaflag would end with \"" +
+            BackupFailedMessage + "\" if it does not)");
+        run.exited = true;
+        return outcome;
+    }
+
+    platform::CopyOutcome CopyFileSafely(const std::string& source,
+                                         const std::string& target) override {
+        platform::CopyOutcome outcome;
+        outcome.refusal =
+            CopyAnswer(source, target, platform::CopyUse::ReplaceTarget, outcome.failedName)
+                .refusal;
+        return outcome;
+    }
+
+    // No copy was made to compare: the data file as the run would then hold it.
+    BackupCheck CompareBackupWithDataFile(BoardFiles& files) override {
+        BackupCheck check;
+        platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
+        check.problem.dataFile =
+            data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
+        check.problem.backup = BackupHostPath(files);
+        if (data.refusal != Refusal::None) {
+            check.problem.cause = BackupFailure::Cause::DataFileUnreadable;
+            check.problem.refusal = data.refusal;
+            return check;
+        }
+        check.matches = true;
+        check.dataFile = data.identity;
+        check.dataFileHandle = std::move(data.file);
+        return check;
+    }
+
+    // The run's own new file takes the rights it is given.
+    platform::BackupRights GiveOldBackupRights(const platform::File&, const std::string&,
+                                               const platform::File&) override {
+        return {};
+    }
+
+    // Nothing is taken: the lock is probed; a board program's lock that the run would wait
+    // for is told once and taken as given.
+    platform::LockOutcome TakeRunLock(const platform::File& file, platform::File&, int seconds,
+                                      const platform::WaitWatch&) override {
+        const platform::LockOutcome probed = platform::ProbeRunLock(file);
+        if (probed.refusal == Refusal::None || !probed.otherProgram || seconds == 0)
+            return probed;
+        TellWholeFileHeld(probed.holder, seconds);
+        return {};
+    }
+
+    platform::LockOutcome ShareWholeFile(const platform::File&, int seconds,
+                                         const platform::WaitWatch&) override {
+        platform::FileOpen data = platform::OpenFile(store_.files.dataFile, Access::ReadOnly);
+        if (data.refusal != Refusal::None)
+            return {};
+        const platform::LockOutcome probed = platform::ProbeHeld(
+            data.file, 0, platform::RunLockOffset, platform::LockIntent::Sharing);
+        if (probed.refusal != Refusal::SharingViolation)
+            return {};
+        if (seconds == 0)
+            return probed;
+        TellWholeFileHeld(probed.holder, seconds);
+        return {};
+    }
+
+    void UnshareWholeFile(const platform::File&) override {}
+
+    platform::SecondName GiveSecondName(const std::string&, const std::string& to) override {
+        return platform::SecondName{platform::ReplaceAnswerOf(to, 0).refusal, false};
+    }
+
+    Refusal RenameToFreeName(const std::string&, const std::string& to) override {
+        return platform::ReplaceAnswerOf(to, 0).refusal;
+    }
+
+    Refusal RenameOver(const std::string&, const std::string& to, bool) override {
+        return platform::ReplaceAnswerOf(to, 0).refusal;
+    }
+
+    Refusal RemoveName(const std::string& name) override {
+        return platform::ReplaceAnswerOf(name, 0).refusal;
+    }
+
+    std::vector<platform::LeftoverCopy> ClearLeftoverCopies(const std::string&,
+                                                            const std::string&) override {
+        return {};
+    }
+
+    // The records of the range held now, found by one probe over the whole range.
+    void BeforeAreas(const AreaStore& store, std::int16_t first, std::int16_t last) override {
+        if (!store.backedUpHandle.IsOpen() || last < first)
+            return;
+        const platform::RecordsProbe probe = platform::ProbeHeldRecords(
+            store.backedUpHandle, static_cast<std::uint64_t>(first - 1) * AreaRecordSize,
+            AreaRecordSize, static_cast<std::uint64_t>(last - first + 1),
+            platform::LockIntent::Writing);
+        for (const platform::HeldRecords& held : probe.held) {
+            held_.push_back(HeldRun{first + static_cast<std::int64_t>(held.first),
+                                    static_cast<std::int64_t>(held.count), held.holder});
+        }
+    }
+
+  private:
+    struct HeldRun {
+        std::int64_t first = 0;
+        std::int64_t count = 0;
+        std::int64_t holder = 0;
+        bool told = false;
+    };
+
+    void TellWholeFileHeld(std::int64_t holder, int seconds) {
+        if (wholeFileTold_)
+            return;
+        wholeFileTold_ = true;
+        rehearsal_.notes.push_back("the whole of " + platform::HostPathOf(store_.files.dataFile) +
+                                   " is held now by another program" + HolderWords(holder) + ": " +
+                                   WaitWords(seconds));
+    }
+
+    // What a copy of `source` over `target` would meet: the source shared for reading, the
+    // target shared for `use` and replaceable, and room for the source's bytes beside it.
+    platform::AccessAnswer CopyAnswer(const std::string& source, const std::string& target,
+                                      platform::CopyUse use, std::string& failedName) {
+        platform::AccessAnswer answer =
+            platform::SharingAnswerOf(source, platform::CopyUse::ReadSource);
+        failedName = source;
+        if (answer.refusal != Refusal::None)
+            return answer;
+        const platform::FileOpen data = platform::OpenFile(source, Access::ReadOnly);
+        const std::int64_t bytes =
+            data.refusal == Refusal::None ? platform::LengthOf(data.file).bytes : 0;
+        failedName = target;
+        answer = platform::SharingAnswerOf(target, use);
+        if (answer.refusal != Refusal::None)
+            return answer;
+        return platform::ReplaceAnswerOf(target, bytes);
+    }
+
+    AreaStore& store_;
+    Rehearsal& rehearsal_;
+    std::vector<HeldRun> held_;
+    bool wholeFileTold_ = false;
+};
 
 }  // namespace
 
 [[gnu::cold]] Rehearsal RehearseRun(AreaStore& store, const Text& commandTail,
                                     TextEncoding encoding) {
     Rehearsal rehearsal;
-    PreparedRun& prepared = rehearsal.prepared;
+    DryRunEffects effects(store, rehearsal);
+    Console console = MakeConsole(0, 0);
+    RunRequest request;
+    request.configName = commandTail;
     try {
-        PrepareRun(store, commandTail, AreaFileOpening::ReadOnly, encoding, prepared);
+        PerformRun(console, store, request, encoding, rehearsal.prepared, rehearsal.completed,
+                   effects);
     } catch (const CheckMessage& message) {
-        rehearsal.end = StopWith(message);
-        return rehearsal;
+        rehearsal.message = message;
     } catch (const Failure& failure) {
-        if (failure.detail.action == Action::OpenDataFile &&
+        if (effects.wouldCreateDataFile && failure.detail.action == Action::OpenDataFile &&
             failure.detail.refusal == Refusal::FileNotFound) {
             // The run creates it empty: no area, so the range check ends the run.
             rehearsal.missingDataFile = failure;
             try {
-                CheckRange(prepared.config, 0, 0, platform::File(), failure.detail.hostPath,
-                           encoding);
+                CheckRange(rehearsal.prepared.config, 0, 0, platform::File(),
+                           failure.detail.hostPath, encoding);
             } catch (const CheckMessage& message) {
-                rehearsal.end = StopWith(message);
+                rehearsal.message = message;
             }
-            return rehearsal;
+        } else {
+            rehearsal.failure = failure;
         }
-        rehearsal.end = StopWith(failure);
-        return rehearsal;
-    }
-
-    // First of all: another run working on the board stops this one at once.
-    try {
-        RefuseWhenAnotherRunWorksOnBoard(store.files);
-    } catch (const Failure& failure) {
-        rehearsal.stops.push_back(StopWith(failure));
-    }
-    const BoardFiles& files = store.files;
-    try {
-        const Text command = BackupCommand(files);
-        if (OwnCopyReasonFor(command, prepared.BasePath, files) == OwnCopyReason::None) {
-            if (std::optional<RunStop> stop = InterpreterStop(files, encoding))
-                rehearsal.stops.push_back(*stop);
-        }
-    } catch (const Failure& failure) {
-        rehearsal.stops.push_back(StopWith(failure));
-    }
-    // The copy needs room for the whole file, records past the run's reach included.
-    const platform::FileOpen data =
-        platform::OpenFile(store.files.dataFile, platform::Access::ReadOnly);
-    const std::int64_t bytes = platform::LengthOf(data.file).bytes;
-    if (std::optional<RunStop> stop = BackupTargetStop(files, bytes, encoding))
-        rehearsal.stops.push_back(*stop);
-    if (std::optional<RunStop> stop = DataFileStop(files, prepared.config.FirstArea))
-        rehearsal.stops.push_back(*stop);
-    if (!rehearsal.stops.empty())
-        return rehearsal;
-
-    // What the loop would change, read as the loop reads it.
-    rehearsal.dataFile = platform::HostPathOf(store.files.dataFile);
-    rehearsal.backup = BackupHostPath(files);
-    try {
-        OpenAreaFile(store, AreaFileOpening::ReadOnly);
-        for (std::int32_t area = prepared.config.FirstArea; area <= prepared.config.LastArea;
-             ++area) {
-            ReadRecord(store, static_cast<std::int16_t>(area));
-            if (GetFlagBit4(store.AreaBuffer) != prepared.config.SwitchOn)
-                ++rehearsal.changing;
-        }
-    } catch (const Failure& failure) {
-        rehearsal.end = StopWith(failure);
     }
     CloseAreaFile(store);
+    store.effects = &RealStoreEffects();
     return rehearsal;
 }
 
@@ -174,35 +326,35 @@ std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstA
                                                       const std::string& program,
                                                       TextEncoding encoding) {
     std::vector<std::string> lines;
-    const auto stopLine = [&](const RunStop& stop) {
-        if (stop.failure) {
-            return program + ": " + Describe(*stop.failure, encoding) +
-                   " (areaflag would end with \"" + FailureReportText(*stop.failure) + "\")";
-        }
-        return program + ": " + stop.message->explanation + " (areaflag would end with \"" +
-               stop.message->text + "\")";
-    };
+    for (const std::string& note : rehearsal.notes)
+        lines.push_back(program + ": " + note);
     if (rehearsal.missingDataFile) {
-        // The rehearsal creates nothing; the run would create the file empty.
+        // The dry run creates nothing; the run would create the file empty.
         std::string line = program + ": " + Describe(*rehearsal.missingDataFile, encoding) +
                            "; areaflag would create it empty";
-        if (rehearsal.end && rehearsal.end->message)
-            line += " and end with \"" + rehearsal.end->message->text + "\"";
+        if (rehearsal.message)
+            line += " and end with \"" + rehearsal.message->text + "\"";
         lines.push_back(line);
         return lines;
     }
-    if (rehearsal.end && rehearsal.end->message) {
-        // areaflag's own lines, as it would show them.
-        lines.push_back(rehearsal.end->message->text);
-        if (!rehearsal.end->message->explanation.empty())
-            lines.push_back("areaflag: " + rehearsal.end->message->explanation);
-    } else if (rehearsal.end) {
-        lines.push_back(stopLine(*rehearsal.end));
-        return lines;
+    if (rehearsal.failure) {
+        lines.push_back(program + ": " + Describe(*rehearsal.failure, encoding) +
+                        " (areaflag would end with \"" + FailureReportText(*rehearsal.failure) +
+                        "\")");
+        if (!rehearsal.prepared.ready)
+            return lines;
+    } else if (rehearsal.message && !rehearsal.prepared.ready) {
+        // A check of the configuration: areaflag's own lines, as it would show them.
+        lines.push_back(rehearsal.message->text);
+        if (!rehearsal.message->explanation.empty())
+            lines.push_back("areaflag: " + rehearsal.message->explanation);
+    } else if (rehearsal.message) {
+        lines.push_back(program + ": " + rehearsal.message->explanation +
+                        " (areaflag would end with \"" + rehearsal.message->text + "\")");
     }
-    for (const RunStop& stop : rehearsal.stops)
-        lines.push_back(stopLine(stop));
     for (const std::string& note : rehearsal.prepared.config.notes)
+        lines.push_back("areaflag: note: " + note);
+    for (const std::string& note : rehearsal.completed.backupNotes)
         lines.push_back("areaflag: note: " + note);
     return lines;
 }

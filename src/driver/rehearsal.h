@@ -1,11 +1,13 @@
 #pragma once
 
-// A rehearsal of a run: the run's own steps up to its backup, with the data file opened
-// read-only, and then the questions the run would meet before it changed a record,
-// answered without starting, creating or writing anything. Every answer is the value the
-// run itself would end with: the same failure, the same check message.
+// A dry run: the run itself (PerformRun), with every step that would change something,
+// start a program, lock the data file or read what those made answered instead of done
+// (run_effects.h), and a console without a display. Each answer is what the step would
+// meet, from the platform's access checks and lock probes; the run's own code raises on
+// it as on the real step's refusal, so the dry run ends where and as the run would.
+// Where the run would wait for a lock held now, the dry run says so and goes on; what it
+// cannot know before the run (whether an interpreter it does not know copies), it says.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,39 +18,38 @@
 
 namespace areaflag {
 
-// One way a run would end before it changed a record.
-struct RunStop {
-    std::optional<Failure> failure;
-    std::optional<CheckMessage> message;
-};
+// The exit status of a dry run that would complete but for what it cannot know.
+constexpr int ExitCannotKnow = 3;
 
 struct Rehearsal {
     PreparedRun prepared;
-    // The run's own steps ended the rehearsal: how the run would end, or, where the run
-    // would create the missing data file that the rehearsal only finds missing, how the run
-    // would end after creating it (`missingDataFile` holds the rehearsal's own failure).
-    std::optional<RunStop> end;
+    CompletedRun completed;  // `completed` set: the run would complete
+    // What the dry run met on its way that does not end the run, in the order met: a wait
+    // the run would make, what the dry run cannot know.
+    std::vector<std::string> notes;
+    bool cannotKnow = false;
+    // How the run would end otherwise.
+    std::optional<Failure> failure;
+    std::optional<CheckMessage> message;
+    // The data file is missing and the run would create it empty: `missingDataFile` holds
+    // the open's failure, and `message` the range check's end on the empty file.
     std::optional<Failure> missingDataFile;
-    // The steps passed: what would stop the run for want of rights or tools, in the order
-    // the run would meet them; none when it would reach its loop.
-    std::vector<RunStop> stops;
-    // None of them: the areas of the range whose bit 4 the run would change, the data
-    // file's host path and where the backup would go.
-    std::int32_t changing = 0;
-    std::string dataFile;
-    std::string backup;
 
-    // Whether the run would complete.
-    bool Completes() const { return !end && !missingDataFile && stops.empty(); }
+    bool Completes() const { return completed.completed; }
+    // 0 would complete, 1 would stop, ExitCannotKnow.
+    int ExitStatus() const {
+        return !Completes() ? ExitCheckMessage : cannotKnow ? ExitCannotKnow : ExitComplete;
+    }
 };
 
+// The dry run of areaflag on the configuration file that `commandTail` names.
 Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding encoding);
 
-// What the rehearsal found, as lines for standard error: the check message and its words
-// as the run would show them, or each way the run would end before its loop in the run's
-// words with the report or message it would end with, then the notes on lines 3 and 4;
-// `program` begins the lines that are the rehearsal's own ("areaflag-list"). When the run
-// would complete, only the notes: the caller says what it would change.
+// What the dry run found, as lines for standard error: what it met on its way, then the
+// check message and its words as the run would show them, or the way the run would end in
+// the run's words with the report or message it would end with, then the notes on lines
+// 3 and 4; `program` begins the lines that are the dry run's own ("areaflag-list"). When
+// the run would complete, the caller says what it would change.
 std::vector<std::string> RehearsalLines(const Rehearsal& rehearsal, const std::string& program,
                                         TextEncoding encoding);
 

@@ -89,8 +89,8 @@ std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
     return lines;
 }
 
-// The rehearsal's lines on standard error, then what the run would change; the exit
-// status says whether it would complete.
+// The dry run's lines on standard error, then what the run would change; the exit status
+// says whether it would complete.
 [[gnu::cold]] int DryRun(const Text& configName) {
     const TextEncoding encoding = platform::EncodingOfLocale();
     AreaStore store;
@@ -98,23 +98,25 @@ std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
     for (const std::string& line : RehearsalLines(rehearsal, "areaflag", encoding))
         platform::WriteErrorLine(line);
     if (!rehearsal.Completes())
-        return ExitCheckMessage;
+        return rehearsal.ExitStatus();
     const RunConfig& config = rehearsal.prepared.config;
     const std::int32_t areas = config.LastArea - config.FirstArea + 1;
-    platform::WriteErrorLine(
-        "areaflag: dry run: areas " + std::to_string(config.FirstArea) + " to " +
-        std::to_string(config.LastArea) + " of " + ShownCut(rehearsal.dataFile, encoding) +
-        ": bit 4 would be " + (config.SwitchOn != 0 ? "set" : "cleared") + " in " +
-        AreasWords(rehearsal.changing) + ", " + std::to_string(areas - rehearsal.changing) +
-        (config.SwitchOn != 0 ? " set already" : " clear already") + "; backup to " +
-        ShownCut(rehearsal.backup, encoding) + "; nothing written");
-    return ExitComplete;
+    platform::WriteErrorLine("areaflag: dry run: areas " + std::to_string(config.FirstArea) +
+                             " to " + std::to_string(config.LastArea) + " of " +
+                             ShownCut(rehearsal.completed.dataFile, encoding) +
+                             ": bit 4 would be " + (config.SwitchOn != 0 ? "set" : "cleared") +
+                             " in " + AreasWords(rehearsal.completed.changed) + ", " +
+                             std::to_string(areas - rehearsal.completed.changed) +
+                             (config.SwitchOn != 0 ? " set already" : " clear already") +
+                             "; backup to " + ShownCut(rehearsal.completed.backup, encoding) +
+                             "; nothing written");
+    return rehearsal.ExitStatus();
 }
 
 }  // namespace
 
-void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening opening,
-                TextEncoding encoding, PreparedRun& prepared, Console* console) {
+void PrepareRun(AreaStore& store, const Text& commandTail, TextEncoding encoding,
+                PreparedRun& prepared, Console& console, RunEffects& effects) {
     prepared.config = ReadRunConfig(commandTail, encoding);
     const RunConfig& config = prepared.config;
 
@@ -123,9 +125,9 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
     store.files = MakeBoardFiles(config.BasePath,
                                  ConfigLineWords(config.fileName, 1, config.BasePath, encoding) +
                                      BasePathHints(config.BasePath));
-    OpenAndReadRecord(store, 1, opening);
-    if (opening != AreaFileOpening::ReadOnly)
-        LockBoardForRun(store, console);
+    OpenAndReadRecord(store, 1, AreaFileOpening::FallBackAndCreate);
+    prepared.dataFileOpened = true;
+    LockBoardForRun(store, &console, effects);
     const std::int32_t counted = CountAreas(store);
     prepared.AreaCount = AreaCountOf(counted);
     CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {}, encoding);
@@ -134,10 +136,13 @@ void PrepareRun(AreaStore& store, const Text& commandTail, AreaFileOpening openi
     // From the backup on, the cleaned base path serves.
     prepared.BasePath = CleanBasePath(config.BasePath);
     store.files = MakeBoardFiles(prepared.BasePath);
+    prepared.ready = true;
 }
 
 void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
-                TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed) {
+                TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed,
+                RunEffects& effects) {
+    store.effects = &effects;
     ClearScreen(console);
     platform::SetEndingWords(EndingLead, " before any area was changed");
     // The settings first: a setting that cannot serve ends the run before anything of it is
@@ -146,8 +151,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
     store.waits = std::make_unique<WaitShown>(console);
-    PrepareRun(store, request.configName, AreaFileOpening::FallBackAndCreate, encoding, prepared,
-               &console);
+    PrepareRun(store, request.configName, encoding, prepared, console, effects);
     const RunConfig& config = prepared.config;
     const Text dataFile = ShownCut(platform::HostPathOf(store.files.dataFile), encoding);
     platform::SetEndingWords(EndingLead, " before any area of " + dataFile + " was changed");
@@ -157,7 +161,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     EndLine(console);
     EndLine(console);
     PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding,
-                                            completed.backupNotes);
+                                            completed.backupNotes, effects);
 
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's
     // screen stays as it is.
@@ -165,6 +169,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     platform::SetEndingWords(
         LoopEndingWords(config, dataFile, ShownCut(BackupHostPath(store.files), encoding)));
     const std::int16_t loopBound = config.LastArea;
+    effects.BeforeAreas(store, config.FirstArea, loopBound);
     for (std::int32_t area = config.FirstArea; area <= loopBound; ++area) {
         const auto areaNumber = static_cast<std::int16_t>(area);
         if (showProgress)
@@ -224,8 +229,10 @@ int MainRoutine(const Text& commandTail) {
         AreaStore store;
         PreparedRun prepared;
         CompletedRun completed;
-        ending = EndingOf(
-            *console, [&] { PerformRun(*console, store, request, encoding, prepared, completed); });
+        RealRunEffects effects;
+        ending = EndingOf(*console, [&] {
+            PerformRun(*console, store, request, encoding, prepared, completed, effects);
+        });
         try {
             lastWords = LastWords(ending, prepared.config, completed, encoding);
         } catch (const std::bad_alloc&) {

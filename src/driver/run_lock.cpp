@@ -13,14 +13,15 @@ namespace {
 // Another run in the way stops this one at once; a board program's lock of the whole
 // file is waited for as a record's, with the screen showing what the run is doing and
 // what it waits for.
-void LockBoardThrough(AreaStore& store, const platform::File& file, Console* console) {
-    platform::LockOutcome locked = platform::TakeRunLock(file, store.runLock, 0);
+void LockBoardThrough(AreaStore& store, const platform::File& file, Console* console,
+                      RunEffects& effects) {
+    platform::LockOutcome locked = effects.TakeRunLock(file, store.runLock, 0);
     if (locked.otherProgram && store.lockWaitSeconds > 0) {
         if (console != nullptr)
             ShowScreenNow(*console);
         const platform::WaitWatch watch{store.waits.get(),
                                         {platform::WaitFor::RunLock, 0, store.lockWaitSeconds}};
-        locked = platform::TakeRunLock(file, store.runLock, store.lockWaitSeconds, watch);
+        locked = effects.TakeRunLock(file, store.runLock, store.lockWaitSeconds, watch);
     }
     if (locked.refusal == platform::Refusal::None)
         return;
@@ -47,28 +48,15 @@ void RaiseHeldLock(Action action, MainPosition position, const BoardFiles& files
     RaiseRefusal(outcome.refusal, MainSite(position), std::move(detail));
 }
 
-void LockBoardForRun(AreaStore& store, Console* console) {
-    LockBoardThrough(store, store.AreaFile, console);
+void LockBoardForRun(AreaStore& store, Console* console, RunEffects& effects) {
+    LockBoardThrough(store, store.AreaFile, console, effects);
 }
 
-void KeepBoardLockOnBackedUpFile(AreaStore& store) {
+void KeepBoardLockOnBackedUpFile(AreaStore& store, RunEffects& effects) {
     if (!store.runLock.IsOpen() || store.countedFile == store.backedUpFile ||
         !store.backedUpHandle.IsOpen())
         return;
-    LockBoardThrough(store, store.backedUpHandle, nullptr);
-}
-
-void RefuseWhenAnotherRunWorksOnBoard(BoardFiles& files) {
-    const platform::FileOpen opened =
-        platform::OpenFile(files.dataFile, platform::Access::ReadOnly);
-    if (opened.refusal != platform::Refusal::None)
-        return;
-    // A board program's wide lock is no other run: the run waits for it.
-    const platform::LockOutcome probed = platform::ProbeRunLock(opened.file);
-    if (probed.refusal != platform::Refusal::None && !probed.otherProgram) {
-        RaiseHeldLock(Action::TakeRunLock, MainPosition::TakeRunLock, files,
-                      platform::HostPathOf(opened.file), probed);
-    }
+    LockBoardThrough(store, store.backedUpHandle, nullptr, effects);
 }
 
 }  // namespace areaflag

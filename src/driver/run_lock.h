@@ -3,6 +3,7 @@
 #include "areastore/area_file.h"
 #include "console/console.h"
 #include "driver/main_sites.h"
+#include "driver/run_effects.h"
 #include "platform/locks.h"
 #include "text/text.h"
 
@@ -19,17 +20,13 @@ namespace areaflag {
 // the data file and, where the system says, the other run's process id. A board program
 // that locks the whole file (or a wide range of it) is waited for up to the store's
 // `lockWaitSeconds`, `console` (when there is one) shown first; failure 70 at the same
-// place when it holds on, in words that name another program.
-void LockBoardForRun(AreaStore& store, Console* console);
+// place when it holds on, in words that name another program. The lock is taken through
+// `effects`.
+void LockBoardForRun(AreaStore& store, Console* console, RunEffects& effects);
 
 // When the file that was backed up is not the one the count opened (another program put
 // a new file under the name in between), the run lock moves to it, held through the
 // store's open handle of it; failure 70 as above when another run or program holds that one.
-void KeepBoardLockOnBackedUpFile(AreaStore& store);
-
-// When another run holds the run lock of the board's data file now, the failure that
-// LockBoardForRun would raise; looks only, takes nothing. Nothing when the data file
-// cannot be opened, or when a board program's wide lock holds it, which a run waits for.
-void RefuseWhenAnotherRunWorksOnBoard(BoardFiles& files);
+void KeepBoardLockOnBackedUpFile(AreaStore& store, RunEffects& effects);
 
 }  // namespace areaflag

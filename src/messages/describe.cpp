@@ -246,10 +246,6 @@ std::string NamedWords(const Failure& failure, const std::string& where, TextEnc
                    RefusalReasonWords(failure.refusal, failure.reason, FailureNumber::OtherRefusal,
                                       encoding) +
                    " (" + ShownCut(failure.failedName, encoding) + ")";
-        case Cause::NoDosInterpreter:
-            return words + "COMSPEC names " + program +
-                   ", which is no DOS-style interpreter (areaflag-cmd, cmd.exe): it would not "
-                   "run \"/C COPY\"";
         case Cause::DataFileUnreadable:
             return words +
                    "FAREA.DAT cannot be read to check the copy: " + RefusalWords(failure.refusal);

@@ -32,7 +32,6 @@ struct BackupFailure {
         SameFile,             // the backup is the data file under a second name
         Lengths,              // the two differ in length
         Bytes,                // ... or from byte `differsAt` on
-        NoDosInterpreter,     // COMSPEC names a program that takes no "/C COPY a b"
         Rights,               // the proven backup could not be given its rights (`refusal`)
     };
     Cause cause = Cause::InterpreterNoStatus;

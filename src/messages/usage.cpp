@@ -21,7 +21,8 @@ std::vector<Text> UsageLines() {
         "  5         the first area number",
         "  7         the last area number",
         "",
-        "-n, --dry-run  tells what a run would do or meet, and writes nothing",
+        "-n, --dry-run  tells what a run would do or meet, and writes nothing; exit 0",
+        "               would complete, 1 would stop, 3 cannot know (COMSPEC)",
         "-q, --quiet    no progress line per area where the screen is not a terminal",
         "               (a log, a pipe); reports, messages and the last words stay",
     };

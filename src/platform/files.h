@@ -39,6 +39,9 @@ class File {
     bool IsOpen() const { return handle_ != NoHandle; }
     Access access() const { return access_; }
     void Close();  // nothing when none is open
+    // The same open file, handed on as one open with `access`: a dry run's read-only open
+    // standing for the open a run would make.
+    File WithAccess(Access access) && { return File(std::exchange(handle_, NoHandle), access); }
 
     // The platform's own handle (a descriptor on POSIX, a HANDLE on Windows), for the
     // platform layer alone.

@@ -259,25 +259,23 @@ TEST_F(FailureWordsTest, RehearsalTellsWhatTheRunWouldMeet) {
         std::function<void()> prepare;
         std::string comspec;
         std::string line;
+        int dryStatus;
         int areaflagStatus;
+    };
+    // A program the dry run does not know is named as the start would reach it.
+    const auto cannotKnow = [](const std::string& program) {
+        return "areaflag-list: COMSPEC names " + std::filesystem::canonical(program).string() +
+               ", which the dry run does not know: whether it copies is found only when the "
+               "run proves the backup (areaflag would end with \"Backup of FAREA.DAT to "
+               "FAREA.001 failed!\" if it does not)";
     };
     const Case cases[] = {
         {"FAREA.001 a directory", [&] { ::mkdir(backupFile_.c_str(), 0755); }, AREAFLAG_CMD_BIN,
          "areaflag-list: cannot back up " + dataFile_ + " to " + backupFile_ +
              ": a directory, not a file (" + backupFile_ + ")" + backupFailed,
-         1},
-        {"COMSPEC a shell", [] {}, "/bin/sh",
-         "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
-             "/FAREA.001: COMSPEC names /bin/sh, which is no DOS-style interpreter "
-             "(areaflag-cmd, cmd.exe): it would not run \"/C COPY\"" +
-             backupFailed,
-         1},
-        {"COMSPEC a program that does nothing", [] {}, "/bin/true",
-         "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
-             "/FAREA.001: COMSPEC names /bin/true, which is no DOS-style interpreter "
-             "(areaflag-cmd, cmd.exe): it would not run \"/C COPY\"" +
-             backupFailed,
-         1},
+         1, 1},
+        {"COMSPEC a shell", [] {}, "/bin/sh", cannotKnow("/bin/sh"), 3, 1},
+        {"COMSPEC a program that does nothing", [] {}, "/bin/true", cannotKnow("/bin/true"), 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,8 +284,8 @@ TEST_F(FailureWordsTest, RehearsalTellsWhatTheRunWouldMeet) {
         SessionOptions options = ToolOptions({"--config", "C:\\RUN.CFG"});
         options.environment["COMSPEC"] = c.comspec;
         const ToolRun rehearsal = WithoutTerminal(options);
-        EXPECT_EQ(rehearsal.exit.status, 1);
-        EXPECT_EQ(rehearsal.err, c.line + "\n");
+        EXPECT_EQ(rehearsal.exit.status, c.dryStatus);
+        EXPECT_EQ(Lines(rehearsal.err).at(0), c.line);
         SessionOptions real = Options(ConfigText({"C:\\BBS", "on", "5", "7"}));
         real.environment["COMSPEC"] = c.comspec;
         EXPECT_EQ(WithoutTerminal(real).exit.status, c.areaflagStatus);
@@ -309,11 +307,13 @@ TEST_F(FailureWordsTest, RehearsalTellsOfAttributesAndRoom) {
     ToolRun real = Areaflag(ConfigText({"C:\\BBS", "on", "5", "7"}));
     EXPECT_EQ(std::system(("chattr -a '" + dataFile_ + "'").c_str()), 0);
     EXPECT_EQ(rehearsal.exit.status, 1);
+    // In the run's own words: its open falls back to reading only, and the write is refused.
     EXPECT_EQ(rehearsal.err, "areaflag-list: cannot write area 5 of " + dataFile_ +
-                                 ": the file is append-only (chattr +a): it can grow, but not be "
-                                 "written in place (areaflag would end with \"Error 75 at "
+                                 ": access denied (areaflag would end with \"Error 75 at "
                                  "pgm-ctr: 65545\")\n");
     EXPECT_EQ(real.exit.status, 75) << real.err;
+    EXPECT_EQ(Lines(real.err).back(),
+              "areaflag: cannot write area 5 of " + dataFile_ + ": access denied");
     EXPECT_EQ(Data(), before);
 
     WriteFile(backupFile_, "old");

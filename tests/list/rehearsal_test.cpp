@@ -226,13 +226,11 @@ TEST_F(RehearsalTest, OpensEverythingReadOnlyAndCreatesNothing) {
     EXPECT_EQ(session.Wait().status, 1) << session.ErrorOutput();
     EXPECT_EQ(session.StandardOutput(), "");
     const std::string err = session.ErrorOutput();
-    EXPECT_EQ(err, "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
-                       "/FAREA.001: not writable for this user (" + mwork_ +
-                       ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
-                       "areaflag-list: cannot write area 1 of " +
-                       dataFile_ +
-                       ": not writable for this user (areaflag would end with \"Error 75 at "
-                       "pgm-ctr: 65545\")\n");
+    // The run would end at the first of them, the backup.
+    EXPECT_EQ(err,
+              "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
+                  "/FAREA.001: not writable for this user (" + mwork_ +
+                  ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n");
     EXPECT_EQ(Data(), before);
     ::chmod(dir_.path().c_str(), 0755);
     ::chmod(board_.c_str(), 0755);
@@ -287,7 +285,7 @@ TEST_F(RehearsalTest, TellsWhatWouldStopTheRunForWantOfRightsOrTools) {
     EXPECT_EQ(WithoutTerminal(options).exit.status, 0);
 }
 
-TEST_F(RehearsalTest, TellsThatAReadOnlyMountWouldStopTheBackupAndTheFirstWrite) {
+TEST_F(RehearsalTest, TellsThatAReadOnlyMountWouldStopTheBackup) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a read-only bind mount needs root";
     const std::string before = RandomRecords(12);
@@ -307,11 +305,7 @@ TEST_F(RehearsalTest, TellsThatAReadOnlyMountWouldStopTheBackupAndTheFirstWrite)
     EXPECT_EQ(rehearsal.err,
               "areaflag-list: cannot back up " + dataFile_ + " to " + mwork_ +
                   "/FAREA.001: read-only file system (" + mwork_ +
-                  ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n"
-                  "areaflag-list: cannot write area 5 of " +
-                  dataFile_ +
-                  ": read-only file system (areaflag would end with \"Error 75 at pgm-ctr: "
-                  "65545\")\n");
+                  ") (areaflag would end with \"Backup of FAREA.DAT to FAREA.001 failed!\")\n");
     // areaflag meets the first of them.
     const ToolRun real = Areaflag(ConfigText({"C:\\BBS", "on", "5", "7"}));
     EXPECT_EQ(real.exit.status, 1);
@@ -352,10 +346,11 @@ TEST_F(RehearsalTest, TellsThatADataFileTheUserMayNotWriteWouldStopTheFirstWrite
     EXPECT_EQ(rehearsal.exit.status, 1);
     EXPECT_EQ(rehearsal.err,
               "areaflag-list: cannot write area 5 of " + dataFile_ +
-                  ": not writable for this user (areaflag would end with \"Error 75 at pgm-ctr: "
-                  "65545\")\n");
+                  ": access denied (areaflag would end with \"Error 75 at pgm-ctr: 65545\")\n");
     const ToolRun real = asNobody(programs.areaflag, "C:\\RUN.CFG");
     EXPECT_EQ(real.exit.status, 75) << real.err;
+    EXPECT_EQ(Lines(real.err).back(),
+              "areaflag: cannot write area 5 of " + dataFile_ + ": access denied");
     EXPECT_EQ(Data(), before);
     ::chmod(mwork_.c_str(), 0755);
 }

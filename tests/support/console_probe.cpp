@@ -75,7 +75,8 @@ void Carry(areaflag::Console& con, const std::string& op) {
     } else if (verb == "endline") {
         EndLine(con);
     } else if (verb == "run") {
-        lastCommand = RunCommand(con, arg, FailureSite{MainModule, 7});
+        RealRunEffects effects;
+        lastCommand = RunCommand(con, arg, FailureSite{MainModule, 7}, effects);
     } else if (verb == "status") {
         PrintText(con, lastCommand.exited ? "exit " + std::to_string(lastCommand.exitStatus)
                                           : "signal " + std::to_string(lastCommand.signalNumber));

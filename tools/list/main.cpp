@@ -26,6 +26,7 @@ const char Usage[] =
     "  --config RUN.CFG     what areaflag would do with this configuration: its\n"
     "                       checks and messages, then bit 4 of each area of the\n"
     "                       range now and after the run, and how many would change\n"
+    "                       (exit 1: the run would stop, 3: COMSPEC it cannot know)\n"
     "  --compare OLD NEW    the areas whose bit 4 differs, and whether any other\n"
     "                       byte differs (exit 0: bit 4 only, 1: other bytes too)\n"
     "  --show N FILE        every field of area N by its name, one a line: the\n"

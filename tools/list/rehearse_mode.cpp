@@ -1,5 +1,5 @@
 // areaflag-list --config RUN.CFG: what a run of areaflag on the configuration would do,
-// found by the run's own steps and said in the run's own words.
+// found by areaflag's own dry run and said in the run's own words.
 #include <cstdio>
 #include <string>
 
@@ -74,10 +74,13 @@ int RehearseRun(const Arguments& args) {
     const Rehearsal rehearsal = areaflag::RehearseRun(store, args.file, encoding);
     for (const std::string& line : RehearsalLines(rehearsal, "areaflag-list", encoding))
         WriteErrorLine(line);
-    if (rehearsal.Completes())
-        return ListChanges(args, rehearsal.prepared, store.files.dataFile.text());
-    // A failure the run would end with before its checks is a file that cannot be used.
-    const bool unusable = rehearsal.missingDataFile || (rehearsal.end && rehearsal.end->failure);
+    if (rehearsal.Completes()) {
+        const int listed = ListChanges(args, rehearsal.prepared, store.files.dataFile.text());
+        return listed != ExitGood ? listed : rehearsal.ExitStatus();
+    }
+    // A failure before the data file is open is a setting or a file that cannot be used.
+    const bool unusable =
+        rehearsal.missingDataFile || (rehearsal.failure && !rehearsal.prepared.dataFileOpened);
     return unusable ? ExitUsageOrFile : ExitOtherBytes;
 }
 

@@ -89,6 +89,14 @@ AccessAnswer ReplaceAnswerOf(const std::string& name, std::int64_t bytes) {
     if (resolved.refusal == Refusal::None && ::lstat(resolved.hostPath.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode))
             return Refused(Refusal::AccessDenied, ReasonKind::Directory, resolved.hostPath);
+        // The safe copy replaces a file or a link, nothing else that stands under a name.
+        if (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode) ||
+            S_ISSOCK(target.st_mode)) {
+            const ReasonKind kind = S_ISFIFO(target.st_mode)   ? ReasonKind::Fifo
+                                    : S_ISSOCK(target.st_mode) ? ReasonKind::Socket
+                                                               : ReasonKind::Device;
+            return Refused(Refusal::AccessDenied, kind, resolved.hostPath);
+        }
         if (S_ISREG(target.st_mode)) {
             if (const ReasonKind lock = ChangeLockOf(resolved.hostPath); lock != ReasonKind::None)
                 return Refused(Refusal::AccessDenied, lock, resolved.hostPath);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/locks.h"
+#include "platform/refusal.h"
+
+namespace areaflag {
+
+// The steps of the area store that change the data file, lock it, or read back what was
+// written to it. A run does them; a dry run takes the same path with each of them answered
+// by what it would meet instead (driver/run_effects.h), so that both share every decision
+// around them. Every method is the platform call of the same name.
+class StoreEffects {
+  public:
+    virtual ~StoreEffects() = default;
+
+    // An open of the data file for the run's use, `access` as asked.
+    virtual platform::FileOpen OpenDataFile(platform::FileName& name, platform::Access access,
+                                            const platform::FileIdentity& expected) = 0;
+    virtual platform::Refusal CreateEmptyFile(const std::string& name) = 0;
+    virtual platform::Transfer WriteAt(const platform::File& file, std::uint64_t offset,
+                                       const unsigned char* from, std::size_t count) = 0;
+    virtual platform::Refusal FlushToDisk(const platform::File& file) = 0;
+    virtual platform::LockOutcome LockForWriting(const platform::File& file, std::uint64_t offset,
+                                                 std::uint64_t length, int seconds,
+                                                 const platform::WaitWatch& watch) = 0;
+    // A read of what the run has written, for the checks that it stayed as written.
+    virtual platform::Transfer ReadBackAt(const platform::File& file, std::uint64_t offset,
+                                          unsigned char* into, std::size_t count) = 0;
+};
+
+// The platform's own calls; it holds nothing, so one serves every store.
+StoreEffects& RealStoreEffects();
+
+}  // namespace areaflag

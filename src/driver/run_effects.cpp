@@ -1,0 +1,94 @@
+#include "driver/run_effects.h"
+
+namespace areaflag {
+
+platform::FileOpen RealRunEffects::OpenDataFile(platform::FileName& name, platform::Access access,
+                                                const platform::FileIdentity& expected) {
+    return platform::OpenFile(name, access, expected);
+}
+
+platform::Refusal RealRunEffects::CreateEmptyFile(const std::string& name) {
+    return platform::CreateEmptyFile(name);
+}
+
+platform::Transfer RealRunEffects::WriteAt(const platform::File& file, std::uint64_t offset,
+                                           const unsigned char* from, std::size_t count) {
+    return platform::WriteAt(file, offset, from, count);
+}
+
+platform::Refusal RealRunEffects::FlushToDisk(const platform::File& file) {
+    return platform::FlushToDisk(file);
+}
+
+platform::LockOutcome RealRunEffects::LockForWriting(const platform::File& file,
+                                                     std::uint64_t offset, std::uint64_t length,
+                                                     int seconds,
+                                                     const platform::WaitWatch& watch) {
+    return platform::LockForWriting(file, offset, length, seconds, watch);
+}
+
+platform::Transfer RealRunEffects::ReadBackAt(const platform::File& file, std::uint64_t offset,
+                                              unsigned char* into, std::size_t count) {
+    return platform::ReadAt(file, offset, into, count);
+}
+
+InterpreterOutcome RealRunEffects::RunInterpreter(const std::string& program,
+                                                  const std::string& command,
+                                                  const platform::File* boardLock) {
+    return InterpreterOutcome{platform::RunInterpreter(program, command, boardLock), {}};
+}
+
+platform::CopyOutcome RealRunEffects::CopyFileSafely(const std::string& source,
+                                                     const std::string& target) {
+    return platform::CopyFileSafely(source, target);
+}
+
+BackupCheck RealRunEffects::CompareBackupWithDataFile(BoardFiles& files) {
+    return areaflag::CompareBackupWithDataFile(files);
+}
+
+platform::BackupRights RealRunEffects::GiveOldBackupRights(const platform::File& backup,
+                                                           const std::string& oldBackup,
+                                                           const platform::File& dataFile) {
+    return platform::GiveOldBackupRights(backup, oldBackup, dataFile);
+}
+
+platform::LockOutcome RealRunEffects::TakeRunLock(const platform::File& file,
+                                                  platform::File& lockHandle, int seconds,
+                                                  const platform::WaitWatch& watch) {
+    return platform::TakeRunLock(file, lockHandle, seconds, watch);
+}
+
+platform::LockOutcome RealRunEffects::ShareWholeFile(const platform::File& lockHandle, int seconds,
+                                                     const platform::WaitWatch& watch) {
+    return platform::ShareWholeFile(lockHandle, seconds, watch);
+}
+
+void RealRunEffects::UnshareWholeFile(const platform::File& lockHandle) {
+    platform::UnshareWholeFile(lockHandle);
+}
+
+platform::SecondName RealRunEffects::GiveSecondName(const std::string& from,
+                                                    const std::string& to) {
+    return platform::GiveSecondName(from, to);
+}
+
+platform::Refusal RealRunEffects::RenameToFreeName(const std::string& from, const std::string& to) {
+    return platform::RenameToFreeName(from, to);
+}
+
+platform::Refusal RealRunEffects::RenameOver(const std::string& from, const std::string& to,
+                                             bool exactly) {
+    return platform::RenameOver(from, to, exactly);
+}
+
+platform::Refusal RealRunEffects::RemoveName(const std::string& name) {
+    return platform::RemoveName(name);
+}
+
+std::vector<platform::LeftoverCopy> RealRunEffects::ClearLeftoverCopies(
+    const std::string& backup, const std::string& dataFile) {
+    return platform::ClearLeftoverCopies(backup, dataFile);
+}
+
+}  // namespace areaflag

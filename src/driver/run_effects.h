@@ -1,0 +1,103 @@
+#pragma once
+
+// The steps of a run that change something, start a program, lock the data file or read
+// what those made: the one seam between a run's decisions and the world. A run does them
+// through the platform; a dry run (driver/rehearsal.h) answers each with what the step
+// would meet, found by the platform's access checks and lock probes, and the run's own
+// code raises on that answer as it raises on the real step's. Every method is the platform
+// call of the same name unless it says otherwise.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "areastore/area_file.h"
+#include "areastore/store_effects.h"
+#include "driver/backup_check.h"
+#include "platform/access_checks.h"
+#include "platform/backup_names.h"
+#include "platform/files.h"
+#include "platform/locks.h"
+#include "platform/process.h"
+
+namespace areaflag {
+
+// What the interpreter's run came to. Where a dry run answers for an interpreter it knows,
+// `copyRefused` is what its COPY would be refused (refusal None: nothing against it).
+struct InterpreterOutcome {
+    platform::InterpreterRun run;
+    platform::AccessAnswer copyRefused;
+};
+
+class RunEffects : public StoreEffects {
+  public:
+    virtual InterpreterOutcome RunInterpreter(const std::string& program,
+                                              const std::string& command,
+                                              const platform::File* boardLock) = 0;
+    virtual platform::CopyOutcome CopyFileSafely(const std::string& source,
+                                                 const std::string& target) = 0;
+    // The comparison of the backup with the data file (backup_check.h).
+    virtual BackupCheck CompareBackupWithDataFile(BoardFiles& files) = 0;
+    virtual platform::BackupRights GiveOldBackupRights(const platform::File& backup,
+                                                       const std::string& oldBackup,
+                                                       const platform::File& dataFile) = 0;
+
+    virtual platform::LockOutcome TakeRunLock(const platform::File& file,
+                                              platform::File& lockHandle, int seconds,
+                                              const platform::WaitWatch& watch = {}) = 0;
+    virtual platform::LockOutcome ShareWholeFile(const platform::File& lockHandle, int seconds,
+                                                 const platform::WaitWatch& watch = {}) = 0;
+    virtual void UnshareWholeFile(const platform::File& lockHandle) = 0;
+
+    virtual platform::SecondName GiveSecondName(const std::string& from, const std::string& to) = 0;
+    virtual platform::Refusal RenameToFreeName(const std::string& from, const std::string& to) = 0;
+    virtual platform::Refusal RenameOver(const std::string& from, const std::string& to,
+                                         bool exactly) = 0;
+    virtual platform::Refusal RemoveName(const std::string& name) = 0;
+    virtual std::vector<platform::LeftoverCopy> ClearLeftoverCopies(
+        const std::string& backup, const std::string& dataFile) = 0;
+
+    // Before the loop: the areas from `first` to `last` of the file that was backed up
+    // (`store.backedUpHandle`) are about to be locked in turn. Nothing for a run.
+    virtual void BeforeAreas(const AreaStore& store, std::int16_t first, std::int16_t last) = 0;
+};
+
+// What a run does: the platform's calls.
+class RealRunEffects final : public RunEffects {
+  public:
+    platform::FileOpen OpenDataFile(platform::FileName& name, platform::Access access,
+                                    const platform::FileIdentity& expected) override;
+    platform::Refusal CreateEmptyFile(const std::string& name) override;
+    platform::Transfer WriteAt(const platform::File& file, std::uint64_t offset,
+                               const unsigned char* from, std::size_t count) override;
+    platform::Refusal FlushToDisk(const platform::File& file) override;
+    platform::LockOutcome LockForWriting(const platform::File& file, std::uint64_t offset,
+                                         std::uint64_t length, int seconds,
+                                         const platform::WaitWatch& watch) override;
+    platform::Transfer ReadBackAt(const platform::File& file, std::uint64_t offset,
+                                  unsigned char* into, std::size_t count) override;
+
+    InterpreterOutcome RunInterpreter(const std::string& program, const std::string& command,
+                                      const platform::File* boardLock) override;
+    platform::CopyOutcome CopyFileSafely(const std::string& source,
+                                         const std::string& target) override;
+    BackupCheck CompareBackupWithDataFile(BoardFiles& files) override;
+    platform::BackupRights GiveOldBackupRights(const platform::File& backup,
+                                               const std::string& oldBackup,
+                                               const platform::File& dataFile) override;
+    platform::LockOutcome TakeRunLock(const platform::File& file, platform::File& lockHandle,
+                                      int seconds, const platform::WaitWatch& watch) override;
+    platform::LockOutcome ShareWholeFile(const platform::File& lockHandle, int seconds,
+                                         const platform::WaitWatch& watch) override;
+    void UnshareWholeFile(const platform::File& lockHandle) override;
+    platform::SecondName GiveSecondName(const std::string& from, const std::string& to) override;
+    platform::Refusal RenameToFreeName(const std::string& from, const std::string& to) override;
+    platform::Refusal RenameOver(const std::string& from, const std::string& to,
+                                 bool exactly) override;
+    platform::Refusal RemoveName(const std::string& name) override;
+    std::vector<platform::LeftoverCopy> ClearLeftoverCopies(const std::string& backup,
+                                                            const std::string& dataFile) override;
+    void BeforeAreas(const AreaStore&, std::int16_t, std::int16_t) override {}
+};
+
+}  // namespace areaflag
