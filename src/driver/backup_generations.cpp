@@ -210,9 +210,16 @@ void PendingBackups::Commit() {
         return;
     const Text keptName = KeptBackupName(files_);
     if (backups_ <= 1) {
-        const platform::NameChange removed = platform::RemoveName(keptName);
-        if (removed.refusal != Refusal::None)
+        platform::NameChange removed = platform::RemoveName(keptName);
+        if (removed.refusal != Refusal::None) {
+            // The old backup goes back to its name as the run stops: its attribute is
+            // cleared there.
+            if (removed.reason.kind == ReasonKind::ReadOnlyAttribute) {
+                removed.reason.place = platform::HostPathForName(kept_.name);
+                removed.reason.number = 0;
+            }
             RaiseForName(removed, keptName);
+        }
     } else {
         RotateGenerations(files_, backups_);
         const platform::NameChange moved =

@@ -124,6 +124,18 @@ NameChange RenameOver(const std::string& from, const std::string& to, bool exact
     if (!::MoveFileExW(SystemName(from).c_str(), SystemName(target).c_str(), ReplaceAndFlush))
         return Refused(LastRefusal(), from, target);
     ShowOrHide(from, target);
+    // A rename that only changes the case of the letters is taken by some file systems as a
+    // rename onto the file itself, which changes nothing: then it goes by a name beside it.
+    const std::string stored = NameAsStored(target);
+    if (exactly && stored != target) {
+        const std::string between = target + ".$$$";
+        if (!::MoveFileExW(SystemName(stored).c_str(), SystemName(between).c_str(),
+                           MOVEFILE_WRITE_THROUGH))
+            return Refused(LastRefusal(), stored, between);
+        if (!::MoveFileExW(SystemName(between).c_str(), SystemName(target).c_str(),
+                           MOVEFILE_WRITE_THROUGH))
+            return Refused(LastRefusal(), between, target);
+    }
     return {};
 }
 
