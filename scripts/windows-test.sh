@@ -202,6 +202,92 @@ expect_same whole-off "data file back to the original" "$data" "$work/original.d
 expect_same whole-off "backup replaced by the switched-on file" "$(backup_of "$drive_c/BBS/MWORK")" \
     "$work/expected-on.dat"
 
+# The backups' names: made in capitals as DOS makes names (cmd.exe's COPY writes the
+# command's lower-case farea.001), and named in the words as the disk has them.
+names_in() { ls -A "$1" | tr '\n' ' '; }
+attrib() { (cd "$drive_c" && wine_run wine cmd /c attrib "$@" </dev/null 2>/dev/null) | tr -d '\r'; }
+[ "$(names_in "$drive_c/BBS/MWORK")" = "FAREA.001 FAREA.DAT " ] &&
+    pass "whole-off: the backup is FAREA.001, in capitals" ||
+    fail "whole-off: MWORK holds $(names_in "$drive_c/BBS/MWORK")"
+tail -n 1 "$work/whole-off.err" | grep -qaF 'backup C:\BBS\MWORK\FAREA.001'$'\r' &&
+    pass "whole-off: the words name C:\\BBS\\MWORK\\FAREA.001" ||
+    { fail "whole-off: the words name another backup"; tail -n 1 "$work/whole-off.err" | cat -A; }
+
+# Generations in capitals, moved on by a run with three. (A read-only generation stops a
+# run on Windows, which moves no file over a read-only one; Wine does: its words are shown
+# with a read-only FAREA.001 below, which no system lets a run remove.)
+make_board GENS 'C:\GENS' ON 5 7
+gens=$drive_c/GENS/MWORK
+export AREAFLAG_BACKUPS=2
+run_areaflag gens-1 'C:\GENS\RUN.CFG'
+expect_status gens-1 0
+printf 'C:\\GENS\r\nOFF\r\n5\r\n7\r\n' >"$drive_c/GENS/RUN.CFG"
+run_areaflag gens-2 'C:\GENS\RUN.CFG'
+expect_status gens-2 0
+[ "$(names_in "$gens")" = "FAREA.001 FAREA.002 FAREA.DAT " ] &&
+    pass "generations: FAREA.001 and FAREA.002, in capitals" ||
+    fail "generations: MWORK holds $(names_in "$gens")"
+cp "$gens/FAREA.DAT" "$work/gens.dat"
+cp "$gens/FAREA.001" "$work/gens.001"
+cp "$gens/FAREA.002" "$work/gens.002"
+printf 'C:\\GENS\r\nON\r\n5\r\n7\r\n' >"$drive_c/GENS/RUN.CFG"
+export AREAFLAG_BACKUPS=3
+run_areaflag gens-3 'C:\GENS\RUN.CFG'
+expect_status gens-3 0
+[ "$(names_in "$gens")" = "FAREA.001 FAREA.002 FAREA.003 FAREA.DAT " ] &&
+    pass "generations: FAREA.003 in capitals" || fail "generations: MWORK holds $(names_in "$gens")"
+expect_same gens-3 "FAREA.001 is the file before the run" "$gens/FAREA.001" "$work/gens.dat"
+expect_same gens-3 "FAREA.002 is the old FAREA.001" "$gens/FAREA.002" "$work/gens.001"
+expect_same gens-3 "FAREA.003 is the old FAREA.002" "$gens/FAREA.003" "$work/gens.002"
+unset AREAFLAG_BACKUPS
+
+# A read-only FAREA.DAT: the first write fails, and the words say why and what clears it.
+attrib +R 'C:\GENS\MWORK\FAREA.DAT' >/dev/null
+printf 'C:\\GENS\r\nOFF\r\n5\r\n7\r\n' >"$drive_c/GENS/RUN.CFG"
+cp "$gens/FAREA.DAT" "$work/gens-ro.dat"
+run_areaflag data-readonly 'C:\GENS\RUN.CFG'
+expect_status data-readonly 75
+tail -n 1 "$work/data-readonly.err" | tr -d '\r' |
+    grep -qF ': access denied: the file is read-only (ATTRIB -R C:\GENS\MWORK\FAREA.DAT clears it)' &&
+    pass "data-readonly: the words name FAREA.DAT and ATTRIB -R" ||
+    { fail "data-readonly: words"; tail -n 1 "$work/data-readonly.err" | cat -A; }
+expect_same data-readonly "data file unchanged" "$gens/FAREA.DAT" "$work/gens-ro.dat"
+attrib -R 'C:\GENS\MWORK\FAREA.DAT' >/dev/null
+
+# While a copy runs the old backup is kept hidden, and a read-only mark stays with it; a
+# failed copy gives it back seen, still read-only. The interpreter here is the helper,
+# which shows the kept file's attributes and fails the copy.
+attrib +R 'C:\GENS\MWORK\FAREA.001' >/dev/null
+printf '@SETLOCAL\r\n@SET COMSPEC=C:\\helper.exe\r\n@SET AREAFLAG_HELPER_RECORD=C:\\GENS\\KEPT.TXT\r\n@SET AREAFLAG_HELPER_PEEK=C:\\GENS\\MWORK\\.FAREA.KEPT\r\n@C:\\areaflag.exe %%1\r\n@ENDLOCAL\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+    >"$drive_c/peekrun.bat"
+cp "$gens/FAREA.001" "$work/gens-peek.001"
+(cd "$drive_c" && wine_run wine cmd /c 'C:\peekrun.bat' 'C:\GENS\RUN.CFG' \
+    </dev/null >"$work/kept-hidden.out" 2>"$work/kept-hidden.err") && status=0 || status=$?
+expect_status kept-hidden 1
+tr -d '\r' <"$drive_c/GENS/KEPT.TXT" 2>/dev/null | grep -qx 'attributes: hidden read-only' &&
+    pass "kept-hidden: the kept file is hidden and read-only during the copy" ||
+    { fail "kept-hidden: the kept file's attributes"; cat -A "$drive_c/GENS/KEPT.TXT" 2>/dev/null; }
+expect_same kept-hidden "FAREA.001 back" "$gens/FAREA.001" "$work/gens-peek.001"
+attributes=$(attrib 'C:\GENS\MWORK\FAREA.001' | cut -c1-12)
+case $attributes in
+    *H*) fail "kept-hidden: FAREA.001 is hidden after it was put back ($attributes)" ;;
+    *R*) pass "kept-hidden: FAREA.001 put back seen and still read-only" ;;
+    *) fail "kept-hidden: FAREA.001 lost its read-only mark ($attributes)" ;;
+esac
+
+# The read-only FAREA.001 cannot be dropped when the run changes the data: the run stops
+# before its first write, and the words name FAREA.001, where the old backup is again.
+run_areaflag backup-readonly 'C:\GENS\RUN.CFG'
+expect_status backup-readonly 75
+words='areaflag: cannot keep the backup C:\GENS\MWORK\FAREA.001: access denied: the file is read-only (ATTRIB -R C:\GENS\MWORK\FAREA.001 clears it)'
+tail -n 1 "$work/backup-readonly.err" | tr -d '\r' | grep -qxF "$words" &&
+    pass "backup-readonly: the words name FAREA.001 and ATTRIB -R" ||
+    { fail "backup-readonly: words"; tail -n 1 "$work/backup-readonly.err" | cat -A; }
+expect_same backup-readonly "FAREA.001 as it was" "$gens/FAREA.001" "$work/gens-peek.001"
+attrib -R 'C:\GENS\MWORK\FAREA.001' >/dev/null
+run_areaflag backup-cleared 'C:\GENS\RUN.CFG'
+expect_status backup-cleared 0
+
 # The same run on a console (Wine's, in a pseudo-terminal): the screen is drawn through
 # the console API, the results are the same.
 if command -v script >/dev/null; then

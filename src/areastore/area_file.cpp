@@ -171,8 +171,9 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
     const platform::Transfer written = store.effects->WriteAt(
         store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (written.refusal != Refusal::None) {
-        RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData),
-                     About(Action::WriteArea, store, n));
+        FailureDetail detail = About(Action::WriteArea, store, n);
+        detail.reason = written.reason;
+        RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData), std::move(detail));
     }
     if (written.bytes < AreaRecordSize)
         RaiseFailure(FailureNumber::DiskFull, Site(AreaStorePosition::WriteTaken),

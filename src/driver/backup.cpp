@@ -111,6 +111,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
             problem.cause = Cause::OwnCopy;
             problem.refusal = outcome.refusal;
             problem.failedName = outcome.failedName;
+            problem.reason = outcome.reason;
         }
     }
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
@@ -184,6 +185,9 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     for (Text& note :
          KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding, effects))
         notes.push_back(std::move(note));
+    // Let go before the backup's name may change its case: Windows renames no file that is
+    // open without leave to rename it.
+    provenBackup.Close();
     effects.UnshareWholeFile(store.runLock);
     KeepBoardLockOnBackedUpFile(store, effects);
     return PendingBackups(files, kept, settings.backups, effects);

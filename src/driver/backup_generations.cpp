@@ -21,21 +21,31 @@ Text BackupDirectoryOf(const BoardFiles& files) {
     return files.backup.substr(0, slash + 1);
 }
 
-[[noreturn]] void RaiseForName(Refusal refusal, const Text& name) {
+// The name a first backup gets: its last component in upper case, as every name the run
+// makes, whatever the case a copy gave it.
+Text NewBackupName(const BoardFiles& files) {
+    const Text directory = BackupDirectoryOf(files);
+    return directory + AsciiUpperCase(files.backup.substr(directory.size()));
+}
+
+// The words name the file whose attribute refused the change, where the system said so.
+[[noreturn]] void RaiseForName(const platform::NameChange& change, const Text& name) {
     FailureDetail detail;
     detail.action = Action::KeepBackups;
     detail.name = name;
-    detail.hostPath = platform::HostPathForName(name);
-    RaiseRefusal(refusal, MainSite(MainPosition::KeepBackups), std::move(detail));
+    detail.reason = change.reason;
+    detail.hostPath =
+        change.reason.place.empty() ? platform::HostPathForName(name) : change.reason.place;
+    RaiseRefusal(change.refusal, MainSite(MainPosition::KeepBackups), std::move(detail));
 }
 
 // Gives the kept backup the name `to` (`exactly` as written); the hidden name goes in every
 // case (a rename onto a name of the same file leaves both).
-Refusal GiveKeptBackupName(const BoardFiles& files, RunEffects& effects, const Text& to,
-                           bool exactly = false) {
+platform::NameChange GiveKeptBackupName(const BoardFiles& files, RunEffects& effects,
+                                        const Text& to, bool exactly = false) {
     const Text kept = KeptBackupName(files);
-    const Refusal renamed = effects.RenameOver(kept, to, exactly);
-    if (renamed != Refusal::None)
+    const platform::NameChange renamed = effects.RenameOver(kept, to, exactly);
+    if (renamed.refusal != Refusal::None)
         return renamed;
     return effects.RemoveName(kept);
 }
@@ -55,8 +65,9 @@ void RotateGenerations(const BoardFiles& files, int backups, RunEffects& effects
         const Text older = BackupGenerationName(files, n - 1);
         if (!platform::NameExists(older))
             continue;
-        const Refusal moved = effects.RenameOver(older, BackupGenerationName(files, n), false);
-        if (moved != Refusal::None)
+        const platform::NameChange moved =
+            effects.RenameOver(older, BackupGenerationName(files, n), false);
+        if (moved.refusal != Refusal::None)
             RaiseForName(moved, older);
     }
 }
@@ -105,7 +116,7 @@ std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files, RunEffects& eff
 }
 
 Text KeptBackupName(const BoardFiles& files) {
-    return BackupDirectoryOf(files) + ".farea.kept";
+    return BackupDirectoryOf(files) + ".FAREA.KEPT";
 }
 
 Text BackupGenerationName(const BoardFiles& files, int n) {
@@ -119,9 +130,9 @@ Text BackupGenerationName(const BoardFiles& files, int n) {
 void PutBackLeftoverBackup(const BoardFiles& files, RunEffects& effects) {
     if (!platform::NameExists(KeptBackupName(files)))
         return;
-    const Refusal refusal = GiveKeptBackupName(files, effects, files.backup);
-    if (refusal != Refusal::None)
-        RaiseForName(refusal, KeptBackupName(files));
+    const platform::NameChange named = GiveKeptBackupName(files, effects, files.backup);
+    if (named.refusal != Refusal::None)
+        RaiseForName(named, KeptBackupName(files));
 }
 
 KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway, RunEffects& effects) {
@@ -129,23 +140,25 @@ KeptBackup KeepOldBackupAside(const BoardFiles& files, bool moveAway, RunEffects
     if (!platform::NameExists(files.backup))
         return kept;
     kept.name = platform::NameAsFound(files.backup);
-    Refusal refusal = Refusal::None;
+    platform::NameChange change;
     if (moveAway) {
-        refusal = effects.RenameToFreeName(files.backup, KeptBackupName(files));
+        change = effects.RenameToFreeName(files.backup, KeptBackupName(files));
         kept.renamed = true;
     } else {
         const platform::SecondName second =
             effects.GiveSecondName(files.backup, KeptBackupName(files));
-        refusal = second.refusal;
+        change.refusal = second.refusal;
+        change.reason = second.reason;
         kept.renamed = second.renamed;
     }
+    const Refusal refusal = change.refusal;
     // A file that came under the hidden name after the check is not replaced, and the old
     // backup is not left to the copy; any other refusal the copy meets as well.
     // A refusal with the hidden name made (its flush failed) stops the run too: the old
     // backup stands there, where the next run finds it and gives it its name back.
     if (refusal == Refusal::NameTaken ||
         (refusal != Refusal::None && platform::NameExists(KeptBackupName(files))))
-        RaiseForName(refusal, KeptBackupName(files));
+        RaiseForName(change, KeptBackupName(files));
     kept.kept = refusal == Refusal::None;
     return kept;
 }
@@ -164,13 +177,18 @@ void PutOldBackupBack(const BoardFiles& files, const KeptBackup& kept, RunEffect
 PendingBackups::PendingBackups(const BoardFiles& files, const KeptBackup& kept, int backups,
                                RunEffects& effects)
     : files_(files), effects_(effects), kept_(kept), backups_(backups), settled_(!kept.kept) {
+    // The new backup takes the old one's name as it stood, else the case a new name gets;
+    // a copy that wrote the command's lower-case name made it otherwise.
+    if (kept_.renamed || !kept_.kept) {
+        const Text name = kept_.kept ? kept_.name : NewBackupName(files_);
+        if (platform::NameAsFound(files_.backup) != name) {
+            const platform::NameChange named = effects_.RenameOver(files_.backup, name, true);
+            if (named.refusal != Refusal::None)
+                RaiseForName(named, files_.backup);
+        }
+    }
     if (settled_)
         return;
-    if (kept_.renamed && platform::NameAsFound(files_.backup) != kept_.name) {
-        const Refusal named = effects_.RenameOver(files_.backup, kept_.name, true);
-        if (named != Refusal::None)
-            RaiseForName(named, files_.backup);
-    }
     // The same bytes again: the old backup stays what it was, and no generation moves.
     if (SameBytes(KeptBackupName(files_), files_.backup)) {
         PutOldBackupBack(files_, kept_, effects_);
@@ -193,13 +211,21 @@ void PendingBackups::Commit() {
         return;
     const Text keptName = KeptBackupName(files_);
     if (backups_ <= 1) {
-        const Refusal removed = effects_.RemoveName(keptName);
-        if (removed != Refusal::None)
+        platform::NameChange removed = effects_.RemoveName(keptName);
+        if (removed.refusal != Refusal::None) {
+            // The old backup goes back to its name as the run stops: its attribute is
+            // cleared there.
+            if (removed.reason.kind == ReasonKind::ReadOnlyAttribute) {
+                removed.reason.place = platform::HostPathForName(kept_.name);
+                removed.reason.number = 0;
+            }
             RaiseForName(removed, keptName);
+        }
     } else {
         RotateGenerations(files_, backups_, effects_);
-        const Refusal moved = GiveKeptBackupName(files_, effects_, BackupGenerationName(files_, 2));
-        if (moved != Refusal::None)
+        const platform::NameChange moved =
+            GiveKeptBackupName(files_, effects_, BackupGenerationName(files_, 2));
+        if (moved.refusal != Refusal::None)
             RaiseForName(moved, keptName);
     }
     settled_ = true;

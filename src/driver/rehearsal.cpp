@@ -68,8 +68,8 @@ class DryRunEffects final : public RunEffects {
     platform::Transfer WriteAt(const platform::File& file, std::uint64_t, const unsigned char*,
                                std::size_t count) override {
         if (file.access() == Access::ReadOnly)
-            return platform::Transfer{Refusal::AccessDenied, 0};
-        return platform::Transfer{Refusal::None, count};
+            return platform::Transfer{Refusal::AccessDenied, 0, {}};
+        return platform::Transfer{Refusal::None, count, {}};
     }
 
     Refusal FlushToDisk(const platform::File&) override { return Refusal::None; }
@@ -102,7 +102,7 @@ class DryRunEffects final : public RunEffects {
     // nothing to tell.
     platform::Transfer ReadBackAt(const platform::File&, std::uint64_t, unsigned char*,
                                   std::size_t) override {
-        return platform::Transfer{Refusal::AccessDenied, 0};
+        return platform::Transfer{Refusal::AccessDenied, 0, {}};
     }
 
     // Only an interpreter known to copy as the backup needs is answered for, by what its
@@ -212,19 +212,29 @@ class DryRunEffects final : public RunEffects {
     void UnshareWholeFile(const platform::File&) override {}
 
     platform::SecondName GiveSecondName(const std::string&, const std::string& to) override {
-        return platform::SecondName{platform::ReplaceAnswerOf(to, 0).refusal, false};
+        const platform::AccessAnswer answer = platform::ReplaceAnswerOf(to, 0);
+        return platform::SecondName{answer.refusal, false, answer.reason};
     }
 
-    Refusal RenameToFreeName(const std::string&, const std::string& to) override {
-        return platform::ReplaceAnswerOf(to, 0).refusal;
+    platform::NameChange RenameToFreeName(const std::string&, const std::string& to) override {
+        return ChangeAnswerOf(to);
     }
 
-    Refusal RenameOver(const std::string&, const std::string& to, bool) override {
-        return platform::ReplaceAnswerOf(to, 0).refusal;
+    platform::NameChange RenameOver(const std::string&, const std::string& to, bool) override {
+        return ChangeAnswerOf(to);
     }
 
-    Refusal RemoveName(const std::string& name) override {
-        return platform::ReplaceAnswerOf(name, 0).refusal;
+    platform::NameChange RemoveName(const std::string& name) override {
+        return ChangeAnswerOf(name);
+    }
+
+    // A change of a name in its directory meets what a file made there and renamed over
+    // the name would meet.
+    static platform::NameChange ChangeAnswerOf(const std::string& name) {
+        const platform::AccessAnswer answer = platform::ReplaceAnswerOf(name, 0);
+        platform::NameChange change(answer.refusal);
+        change.reason = answer.reason;
+        return change;
     }
 
     std::vector<platform::LeftoverCopy> ClearLeftoverCopies(const std::string&,

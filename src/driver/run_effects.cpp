@@ -2,36 +2,6 @@
 
 namespace areaflag {
 
-platform::FileOpen RealRunEffects::OpenDataFile(platform::FileName& name, platform::Access access,
-                                                const platform::FileIdentity& expected) {
-    return platform::OpenFile(name, access, expected);
-}
-
-platform::Refusal RealRunEffects::CreateEmptyFile(const std::string& name) {
-    return platform::CreateEmptyFile(name);
-}
-
-platform::Transfer RealRunEffects::WriteAt(const platform::File& file, std::uint64_t offset,
-                                           const unsigned char* from, std::size_t count) {
-    return platform::WriteAt(file, offset, from, count);
-}
-
-platform::Refusal RealRunEffects::FlushToDisk(const platform::File& file) {
-    return platform::FlushToDisk(file);
-}
-
-platform::LockOutcome RealRunEffects::LockForWriting(const platform::File& file,
-                                                     std::uint64_t offset, std::uint64_t length,
-                                                     int seconds,
-                                                     const platform::WaitWatch& watch) {
-    return platform::LockForWriting(file, offset, length, seconds, watch);
-}
-
-platform::Transfer RealRunEffects::ReadBackAt(const platform::File& file, std::uint64_t offset,
-                                              unsigned char* into, std::size_t count) {
-    return platform::ReadAt(file, offset, into, count);
-}
-
 InterpreterOutcome RealRunEffects::RunInterpreter(const std::string& program,
                                                   const std::string& command,
                                                   const platform::File* boardLock) {
@@ -73,16 +43,17 @@ platform::SecondName RealRunEffects::GiveSecondName(const std::string& from,
     return platform::GiveSecondName(from, to);
 }
 
-platform::Refusal RealRunEffects::RenameToFreeName(const std::string& from, const std::string& to) {
+platform::NameChange RealRunEffects::RenameToFreeName(const std::string& from,
+                                                      const std::string& to) {
     return platform::RenameToFreeName(from, to);
 }
 
-platform::Refusal RealRunEffects::RenameOver(const std::string& from, const std::string& to,
-                                             bool exactly) {
+platform::NameChange RealRunEffects::RenameOver(const std::string& from, const std::string& to,
+                                                bool exactly) {
     return platform::RenameOver(from, to, exactly);
 }
 
-platform::Refusal RealRunEffects::RemoveName(const std::string& name) {
+platform::NameChange RealRunEffects::RemoveName(const std::string& name) {
     return platform::RemoveName(name);
 }
 

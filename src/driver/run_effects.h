@@ -50,10 +50,11 @@ class RunEffects : public StoreEffects {
     virtual void UnshareWholeFile(const platform::File& lockHandle) = 0;
 
     virtual platform::SecondName GiveSecondName(const std::string& from, const std::string& to) = 0;
-    virtual platform::Refusal RenameToFreeName(const std::string& from, const std::string& to) = 0;
-    virtual platform::Refusal RenameOver(const std::string& from, const std::string& to,
-                                         bool exactly) = 0;
-    virtual platform::Refusal RemoveName(const std::string& name) = 0;
+    virtual platform::NameChange RenameToFreeName(const std::string& from,
+                                                  const std::string& to) = 0;
+    virtual platform::NameChange RenameOver(const std::string& from, const std::string& to,
+                                            bool exactly) = 0;
+    virtual platform::NameChange RemoveName(const std::string& name) = 0;
     virtual std::vector<platform::LeftoverCopy> ClearLeftoverCopies(
         const std::string& backup, const std::string& dataFile) = 0;
 
@@ -63,20 +64,8 @@ class RunEffects : public StoreEffects {
 };
 
 // What a run does: the platform's calls.
-class RealRunEffects final : public RunEffects {
+class RealRunEffects final : public PlatformStoreCalls<RunEffects> {
   public:
-    platform::FileOpen OpenDataFile(platform::FileName& name, platform::Access access,
-                                    const platform::FileIdentity& expected) override;
-    platform::Refusal CreateEmptyFile(const std::string& name) override;
-    platform::Transfer WriteAt(const platform::File& file, std::uint64_t offset,
-                               const unsigned char* from, std::size_t count) override;
-    platform::Refusal FlushToDisk(const platform::File& file) override;
-    platform::LockOutcome LockForWriting(const platform::File& file, std::uint64_t offset,
-                                         std::uint64_t length, int seconds,
-                                         const platform::WaitWatch& watch) override;
-    platform::Transfer ReadBackAt(const platform::File& file, std::uint64_t offset,
-                                  unsigned char* into, std::size_t count) override;
-
     InterpreterOutcome RunInterpreter(const std::string& program, const std::string& command,
                                       const platform::File* boardLock) override;
     platform::CopyOutcome CopyFileSafely(const std::string& source,
@@ -91,10 +80,10 @@ class RealRunEffects final : public RunEffects {
                                          const platform::WaitWatch& watch) override;
     void UnshareWholeFile(const platform::File& lockHandle) override;
     platform::SecondName GiveSecondName(const std::string& from, const std::string& to) override;
-    platform::Refusal RenameToFreeName(const std::string& from, const std::string& to) override;
-    platform::Refusal RenameOver(const std::string& from, const std::string& to,
-                                 bool exactly) override;
-    platform::Refusal RemoveName(const std::string& name) override;
+    platform::NameChange RenameToFreeName(const std::string& from, const std::string& to) override;
+    platform::NameChange RenameOver(const std::string& from, const std::string& to,
+                                    bool exactly) override;
+    platform::NameChange RemoveName(const std::string& name) override;
     std::vector<platform::LeftoverCopy> ClearLeftoverCopies(const std::string& backup,
                                                             const std::string& dataFile) override;
     void BeforeAreas(const AreaStore&, std::int16_t, std::int16_t) override {}

@@ -37,6 +37,8 @@ enum class ReasonKind : std::uint8_t {
     SharedFile,          // a file that `number` names share, not one of its own
     OthersFile,          // a file of user `number`'s, who owns neither the data file nor the run
     OpenDirectory,       // `place`, the directory, lets any user put files there (not sticky)
+    ReadOnlyAttribute,   // `place`, the file, has the read-only attribute (`number` 1: and the
+                         // hidden one, which ATTRIB must be told to clear too)
 };
 
 struct RefusalReason {

@@ -52,6 +52,10 @@ namespace areaflag {
         case ReasonKind::OpenDirectory:
             return "its directory " + ShownCut(reason.place, encoding) +
                    " lets any user put files there (writable by all, not sticky)";
+        case ReasonKind::ReadOnlyAttribute:
+            return std::string(RefusalWords(refusal)) + ": the file is read-only (ATTRIB -R " +
+                   (reason.number != 0 ? "-H " : "") + ShownCut(reason.place, encoding) +
+                   " clears it)";
         case ReasonKind::None:
             break;
     }

@@ -10,14 +10,17 @@ namespace areaflag::platform {
 // The names of a backup and of the files kept beside it, all in one directory. Names are
 // the program's own texts, found as OpenFile finds them (on POSIX through the DOS-name
 // resolver, any case of the letters; a name made anew gets its last component in upper
-// case); every change of a name is flushed to disk with its directory.
+// case); every change of a name is flushed to disk with its directory. On Windows a name
+// made anew gets its last component in upper case too, and the kept name, which begins
+// with a dot as hidden names do on POSIX, gets the hidden attribute where it is a file of
+// its own (renamed there, not linked), which a name given from it loses again.
 
 // Whether a file (anything but a directory) stands under the name.
 bool NameExists(const std::string& name);
 
 // The name with its last component as the file system has it, where a file stands under
 // it in another case of its letters ("...\mwork\farea.001" for "...\mwork\FAREA.001"); else
-// the name as given. Windows keeps names as given.
+// the name as given.
 std::string NameAsFound(const std::string& name);
 
 // What stands under a name that backups are kept under, the name itself (a link there is
@@ -35,6 +38,15 @@ struct NameTrust {
 NameTrust TrustOfName(const std::string& name, const std::string& dataFile,
                       const std::string& secondNameOf);
 
+// A change of a name: its refusal, and what the refused file told of it (on Windows a
+// read-only attribute, with the name of the file that has it, which may be the target).
+struct NameChange {
+    Refusal refusal = Refusal::None;
+    RefusalReason reason;
+    NameChange() = default;
+    NameChange(Refusal refused) : refusal(refused) {}  // NOLINT: a refusal alone is a change's
+};
+
 // Gives the existing file `from` the second name `to`, which must be free: a hard link where
 // the file system has them, so that `from` keeps its file, else a rename (`renamed`: `from`
 // is gone until the file is given its name back). Whatever stands under `to` stays there,
@@ -42,20 +54,21 @@ NameTrust TrustOfName(const std::string& name, const std::string& dataFile,
 struct SecondName {
     Refusal refusal = Refusal::None;
     bool renamed = false;
+    RefusalReason reason;  // as NameChange's
 };
 SecondName GiveSecondName(const std::string& from, const std::string& to);
 
 // Renames the existing file `from` to `to`, which must be free (NameTaken, and nothing
 // renamed, when anything stands there).
-Refusal RenameToFreeName(const std::string& from, const std::string& to);
+NameChange RenameToFreeName(const std::string& from, const std::string& to);
 
 // Renames the existing file `from` to `to`, in one step replacing a file there. With
 // `exactly`, the new name's last component is taken as written, not looked up in other
 // cases of its letters.
-Refusal RenameOver(const std::string& from, const std::string& to, bool exactly = false);
+NameChange RenameOver(const std::string& from, const std::string& to, bool exactly = false);
 
 // Removes the name; a name that does not exist is no refusal.
-Refusal RemoveName(const std::string& name);
+NameChange RemoveName(const std::string& name);
 
 // The full-size temporary files that a copy to `backup` leaves beside it when it is ended
 // between the copy and its rename, on a file system without unnamed files: those that are

@@ -149,6 +149,7 @@ Refusal FlushToDisk(const File& file);
 struct Transfer {
     Refusal refusal = Refusal::None;
     std::size_t bytes = 0;  // bytes actually moved
+    RefusalReason reason;   // what the file told of a refusal (Windows: a read-only attribute)
 };
 
 // Reads up to `count` bytes at `offset`; a short result without refusal means the file
@@ -173,6 +174,10 @@ bool NamesSameFile(const std::string& first, const std::string& second);
 struct CopyOutcome {
     Refusal refusal = Refusal::None;
     std::string failedName;
+    RefusalReason reason;  // what the refused file told (Windows: a read-only attribute)
+    CopyOutcome() = default;
+    CopyOutcome(Refusal refused, std::string name, RefusalReason why = {})
+        : refusal(refused), failedName(std::move(name)), reason(std::move(why)) {}
 };
 CopyOutcome CopyFileSafely(const std::string& source, const std::string& target);
 

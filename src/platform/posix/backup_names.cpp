@@ -255,7 +255,7 @@ SecondName GiveSecondName(const std::string& from, const std::string& to) {
     return outcome;
 }
 
-Refusal RenameToFreeName(const std::string& from, const std::string& to) {
+NameChange RenameToFreeName(const std::string& from, const std::string& to) {
     const FoundName source = Find(from);
     const FoundName target = Find(to);
     if (source.refusal != Refusal::None || !source.exists)
@@ -269,7 +269,7 @@ Refusal RenameToFreeName(const std::string& from, const std::string& to) {
     return Flushed(target.directory.Get());
 }
 
-Refusal RenameOver(const std::string& from, const std::string& to, bool exactly) {
+NameChange RenameOver(const std::string& from, const std::string& to, bool exactly) {
     const FoundName source = Find(from);
     FoundName target = Find(to);
     const std::size_t separator = to.find_last_of("\\/");
@@ -285,7 +285,7 @@ Refusal RenameOver(const std::string& from, const std::string& to, bool exactly)
     return Flushed(target.directory.Get());
 }
 
-Refusal RemoveName(const std::string& name) {
+NameChange RemoveName(const std::string& name) {
     const FoundName found = Find(name);
     if (found.refusal != Refusal::None || !found.exists)
         return found.refusal;

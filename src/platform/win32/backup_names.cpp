@@ -1,8 +1,12 @@
-// Backup names on Win32: names as they stand, a hard link made with CreateHardLinkW where
-// the volume has them (NTFS), else a rename with MoveFileExW, which also replaces and
-// waits until the change is on disk.
+// Backup names on Win32: a hard link made with CreateHardLinkW where the volume has them
+// (NTFS), else a rename with MoveFileExW, which also replaces and waits until the change is
+// on disk. A name made anew gets its last component in upper case; one that exists keeps
+// its case. A refusal that the file's read-only attribute explains says so.
 #include "platform/backup_names.h"
 
+#include "platform/files.h"
+#include "platform/win32/file_names.h"
+#include "platform/win32/stored_names.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/system_names.h"
 #include "platform/win32/windows_api.h"
@@ -19,6 +23,42 @@ Refusal RefusalOfFreeName(DWORD code) {
                                                                      : RefusalOfSystemError(code);
 }
 
+// A refused change, with the read-only attribute of the target or the source as its reason
+// where one of them has it.
+NameChange Refused(Refusal refusal, const std::string& from, const std::string& to) {
+    NameChange change(refusal);
+    if (refusal != Refusal::AccessDenied)
+        return change;
+    change.reason = ReadOnlyReasonOf(to);
+    if (change.reason.kind == ReasonKind::None && !from.empty())
+        change.reason = ReadOnlyReasonOf(from);
+    return change;
+}
+
+bool IsDotName(const std::string& name) {
+    const std::size_t start = DirectoryPrefixOf(name).size();
+    return start < name.size() && name[start] == '.';
+}
+
+// A file renamed to a name that begins with a dot is hidden, as such a name is on POSIX;
+// one renamed from such a name to another is seen again. A refused change of the attribute
+// leaves the file as it is: it is no part of keeping it.
+void ShowOrHide(const std::string& from, const std::string& to) {
+    const bool hide = IsDotName(to);
+    if (hide == IsDotName(from))
+        return;
+    const std::wstring name = SystemName(to);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    DWORD changed = hide ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~FILE_ATTRIBUTE_HIDDEN;
+    if (changed == attributes)
+        return;
+    if (changed == 0)
+        changed = FILE_ATTRIBUTE_NORMAL;
+    (void)::SetFileAttributesW(name.c_str(), changed);
+}
+
 }  // namespace
 
 NameTrust TrustOfName(const std::string& name, const std::string& /*dataFile*/,
@@ -32,7 +72,7 @@ NameTrust TrustOfName(const std::string& name, const std::string& /*dataFile*/,
         return trust;
     }
     trust.exists = true;
-    trust.hostPath = name;
+    trust.hostPath = HostPathForName(name);
     // A junction or symbolic link first: it may stand for a directory too.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         trust.foreign.kind = ReasonKind::SymbolicLink;
@@ -48,12 +88,13 @@ bool NameExists(const std::string& name) {
 }
 
 std::string NameAsFound(const std::string& name) {
-    return name;
+    return NameAsStored(name);
 }
 
 SecondName GiveSecondName(const std::string& from, const std::string& to) {
     SecondName outcome;
-    if (::CreateHardLinkW(SystemName(to).c_str(), SystemName(from).c_str(), nullptr))
+    // A second name of the same file: its attributes are the file's, so it is not hidden.
+    if (::CreateHardLinkW(SystemName(NameToCreate(to)).c_str(), SystemName(from).c_str(), nullptr))
         return outcome;
     const DWORD linkCode = ::GetLastError();
     if (linkCode == ERROR_FILE_NOT_FOUND || linkCode == ERROR_ALREADY_EXISTS ||
@@ -61,31 +102,50 @@ SecondName GiveSecondName(const std::string& from, const std::string& to) {
         outcome.refusal = RefusalOfFreeName(linkCode);
         return outcome;
     }
-    outcome.refusal = RenameToFreeName(from, to);
-    if (outcome.refusal != Refusal::None)
-        return outcome;
-    outcome.renamed = true;
+    const NameChange renamed = RenameToFreeName(from, to);
+    outcome.refusal = renamed.refusal;
+    outcome.reason = renamed.reason;
+    outcome.renamed = renamed.refusal == Refusal::None;
     return outcome;
 }
 
-Refusal RenameToFreeName(const std::string& from, const std::string& to) {
+NameChange RenameToFreeName(const std::string& from, const std::string& to) {
+    const std::string target = NameToCreate(to);
     // Without MOVEFILE_REPLACE_EXISTING the system refuses a name that is taken.
-    if (!::MoveFileExW(SystemName(from).c_str(), SystemName(to).c_str(), MOVEFILE_WRITE_THROUGH))
-        return RefusalOfFreeName(::GetLastError());
-    return Refusal::None;
+    if (!::MoveFileExW(SystemName(from).c_str(), SystemName(target).c_str(),
+                       MOVEFILE_WRITE_THROUGH))
+        return Refused(RefusalOfFreeName(::GetLastError()), from, target);
+    ShowOrHide(from, target);
+    return {};
 }
 
-Refusal RenameOver(const std::string& from, const std::string& to, bool /*exactly*/) {
-    if (!::MoveFileExW(SystemName(from).c_str(), SystemName(to).c_str(), ReplaceAndFlush))
-        return LastRefusal();
-    return Refusal::None;
+NameChange RenameOver(const std::string& from, const std::string& to, bool exactly) {
+    const std::string target = exactly ? to : NameToCreate(to);
+    if (!::MoveFileExW(SystemName(from).c_str(), SystemName(target).c_str(), ReplaceAndFlush))
+        return Refused(LastRefusal(), from, target);
+    ShowOrHide(from, target);
+    // A rename that only changes the case of the letters is taken by some file systems as a
+    // rename onto the file itself, which changes nothing: then it goes by a name beside it.
+    const std::string stored = NameAsStored(target);
+    if (exactly && stored != target) {
+        const std::string between = target + ".$$$";
+        if (!::MoveFileExW(SystemName(stored).c_str(), SystemName(between).c_str(),
+                           MOVEFILE_WRITE_THROUGH))
+            return Refused(LastRefusal(), stored, between);
+        if (!::MoveFileExW(SystemName(between).c_str(), SystemName(target).c_str(),
+                           MOVEFILE_WRITE_THROUGH))
+            return Refused(LastRefusal(), between, target);
+    }
+    return {};
 }
 
-Refusal RemoveName(const std::string& name) {
+NameChange RemoveName(const std::string& name) {
     if (::DeleteFileW(SystemName(name).c_str()))
-        return Refusal::None;
+        return {};
     const DWORD code = ::GetLastError();
-    return code == ERROR_FILE_NOT_FOUND ? Refusal::None : RefusalOfSystemError(code);
+    if (code == ERROR_FILE_NOT_FOUND)
+        return {};
+    return Refused(RefusalOfSystemError(code), std::string(), name);
 }
 
 // The Windows copy names its temporaries "afXXXX.TMP", which cannot be told from a file of

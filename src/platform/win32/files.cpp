@@ -8,6 +8,7 @@
 
 #include "platform/win32/file_names.h"
 #include "platform/win32/learnt_name.h"
+#include "platform/win32/stored_names.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
@@ -175,8 +176,10 @@ std::string HostPathOf(const File& file) {
     return path;
 }
 
+// The names of the backups are the command's lower-case texts; their words show each part
+// as the file system has it.
 std::string HostPathForName(const std::string& name) {
-    return HostPathOf(MakeFileName(name));
+    return PathAsStored(HostPathOf(MakeFileName(name)));
 }
 
 std::string HostPathOf(const FileName& name) {
@@ -270,6 +273,14 @@ Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* fr
     }
     if (file.access() == Access::ReadOnly) {
         result.refusal = Refusal::AccessDenied;
+        // Opened for reading alone because the file has the read-only attribute: say so.
+        FILE_BASIC_INFO basic{};
+        if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+            (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            result.reason.kind = ReasonKind::ReadOnlyAttribute;
+            result.reason.place = HostPathOf(file);
+            result.reason.number = (basic.FileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 ? 1 : 0;
+        }
         return result;
     }
     while (result.bytes < count) {

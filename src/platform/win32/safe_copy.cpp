@@ -1,11 +1,13 @@
 // The safe copy: the source goes byte for byte into a new file beside the target, which
 // is flushed to disk and then moved over the target in one step, so an old target stays
-// whole until the new one is complete.
+// whole until the new one is complete. A target that exists keeps its name as stored; a
+// new one gets its last component in upper case.
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/win32/file_names.h"
+#include "platform/win32/stored_names.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
@@ -116,7 +118,7 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     const DWORD targetAttributes = ::GetFileAttributesW(SystemName(target).c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
         (targetAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return CopyOutcome{Refusal::AccessDenied, target};
+        return CopyOutcome{Refusal::AccessDenied, target, ReadOnlyReasonOf(target)};
 
     TemporaryFile temporary = CreateTemporaryBeside(target);
     if (!temporary.handle.IsOpen())
@@ -142,7 +144,7 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
         outcome = CopyOutcome{LastRefusal(), target};
     }
     if (outcome.refusal == Refusal::None &&
-        !::MoveFileExW(SystemName(temporary.name).c_str(), SystemName(target).c_str(),
+        !::MoveFileExW(SystemName(temporary.name).c_str(), SystemName(NameToCreate(target)).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         outcome = CopyOutcome{LastRefusal(), target};
     }

@@ -1,7 +1,8 @@
 // areaflag-win-helper: a stand-in for other programs in the Windows tests.
 //   hold FILE MILLISECONDS   opens FILE without sharing, says "held", waits, exits 0
 //   /C ...                   writes its command line as given into the file named by
-//                            AREAFLAG_HELPER_RECORD and exits with status 7
+//                            AREAFLAG_HELPER_RECORD (and the attributes of the file named
+//                            by AREAFLAG_HELPER_PEEK, if set) and exits with status 7
 //   lock FILE AREA MS        locks record AREA of FILE (shared open) for writing, says
 //                            "locked", waits, exits 0; AREA "whole" locks the whole file,
 //                            as far as a lock can reach
@@ -83,9 +84,20 @@ int Record() {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 4;
-    const char* line = ::GetCommandLineA();
+    std::string line = ::GetCommandLineA();
+    // With AREAFLAG_HELPER_PEEK naming a file, that file's attributes as the copy sees them.
+    if (const char* peek = std::getenv("AREAFLAG_HELPER_PEEK"); peek != nullptr) {
+        const DWORD attributes = ::GetFileAttributesA(peek);
+        line += "\r\nattributes:";
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            line += " none";
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0)
+            line += " hidden";
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            line += " read-only";
+    }
     DWORD put = 0;
-    ::WriteFile(file, line, static_cast<DWORD>(std::strlen(line)), &put, nullptr);
+    ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
     ::CloseHandle(file);
     return 7;
 }
