@@ -193,9 +193,11 @@ TEST(FailureNumbersDoc, WindowsReadmeNamesTheReadmesNumbersAndLocations) {
     std::vector<std::pair<std::string, std::string>> entryTexts;
     std::istringstream lines(readme.substr(table));
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("    ", 0) == 0 && !entryTexts.empty())
-            entryTexts.back().second += " " + line.substr(line.find_first_not_of(' '));
-        else
+        if (line.rfind("    ", 0) == 0 && !entryTexts.empty()) {
+            std::string& text = entryTexts.back().second;
+            text += ' ';
+            text.append(line, line.find_first_not_of(' '));
+        } else
             entryTexts.emplace_back(line, line);
     }
     Entries entries;

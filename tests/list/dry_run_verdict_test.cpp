@@ -237,7 +237,7 @@ TEST_F(DryRunVerdictTest, TheDryRunMeetsTheFileSystemsRefusalsAsTheRunDoes) {
              if (std::system(("chattr +i '" + dataFile_ + "' 2>/dev/null").c_str()) != 0)
                  return nullptr;
              return std::shared_ptr<void>(nullptr, [this](void*) {
-                 (void)std::system(("chattr -i '" + dataFile_ + "'").c_str());
+                 EXPECT_EQ(std::system(("chattr -i '" + dataFile_ + "'").c_str()), 0);
              });
          }},
         {"MWORK read-only", Verdict::Stops,

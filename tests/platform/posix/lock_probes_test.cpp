@@ -56,9 +56,10 @@ class LockHolder {
             }
             if (::write(ready[1], &said, 1) != 1)
                 ::_exit(1);
+            // Held until the parent writes or goes: either ends the read.
             char ignored = 0;
-            ::read(release[0], &ignored, 1);
-            ::_exit(0);
+            const ssize_t released = ::read(release[0], &ignored, 1);
+            ::_exit(released >= 0 ? 0 : 1);
         }
         ::close(ready[1]);
         ::close(release[0]);
