@@ -80,7 +80,8 @@ namespace {
 // file's bytes, and then the store holds the data file that was compared, open, and
 // `provenBackup` the backup; else `problem` says why.
 bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
-                  bool& interpreterRan, platform::File& provenBackup, BackupFailure& problem) {
+                  bool& interpreterRan, platform::File& provenBackup, BackupFailure& problem,
+                  std::vector<unsigned char>& flags) {
     const BoardFiles& files = store.files;
     bool copied = false;
     if (!ownCopy) {
@@ -116,6 +117,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
     store.backedUpFile = check.dataFile;
     store.backedUpHandle = std::move(check.dataFileHandle);
     provenBackup = std::move(check.backupHandle);
+    flags = std::move(check.flags);
     if (!check.matches)
         problem = std::move(check.problem);
     return check.matches;
@@ -125,7 +127,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
 
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
                               const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes) {
+                              std::vector<Text>& notes, std::vector<unsigned char>& backupFlags) {
     const BoardFiles& files = store.files;
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case, before any file is touched.
@@ -155,8 +157,8 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     platform::File provenBackup;
     BackupFailure problem;
     try {
-        copied =
-            CopyAndCheck(console, command, ownCopy, store, interpreterRan, provenBackup, problem);
+        copied = CopyAndCheck(console, command, ownCopy, store, interpreterRan, provenBackup,
+                              problem, backupFlags);
     } catch (...) {
         PutOldBackupBack(files, kept);
         throw;

@@ -63,8 +63,9 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // temporaries cleared. What stays, and what the backup could not be given, is added to
 // `notes` for the words after the run. The backups' new state, with the generations that
 // `settings` asks for, waits in the result for the data file's first change.
+// `backupFlags` gets the Flags byte of each whole record of the proven backup, area 1 first.
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
                               const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes);
+                              std::vector<Text>& notes, std::vector<unsigned char>& backupFlags);
 
 }  // namespace areaflag

@@ -13,6 +13,7 @@
 #include "driver/rehearsal.h"
 #include "driver/run_lock.h"
 #include "driver/run_settings.h"
+#include "driver/undo.h"
 #include "messages/describe.h"
 #include "messages/help_request.h"
 #include "messages/usage.h"
@@ -31,6 +32,12 @@ const Text ProgressText = "Processing File Area #";
 // one that was killed.
 Text CompletionWords(const RunConfig& config, const CompletedRun& completed,
                      TextEncoding encoding) {
+    if (completed.undo) {
+        return "bit 4 put back in " + std::to_string(completed.changed) + " of areas " +
+               std::to_string(config.FirstArea) + " to " + std::to_string(config.LastArea) +
+               " of " + ShownCut(completed.dataFile, encoding) + "; backup " +
+               ShownCut(completed.backup, encoding);
+    }
     const std::int32_t areas = config.LastArea - config.FirstArea + 1;
     const std::int32_t already = areas - completed.changed;
     const char* state = config.SwitchOn != 0 ? "set" : "clear";
@@ -119,13 +126,22 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     PrepareRun(store, request.configName, AreaFileOpening::FallBackAndCreate, encoding, prepared,
                &console);
     const RunConfig& config = prepared.config;
+    // What the last run did is read under the run lock, before this run's backup takes the
+    // place of the one it names; a run checks only that the record's name is its own.
+    RunChanges changes(config, request.undo
+                                   ? std::optional<UndoPlan>(PlanUndo(store, prepared, encoding))
+                                   : std::nullopt);
+    if (!changes.IsUndo())
+        CheckRunRecordName(store.files);
+    completed.undo = changes.IsUndo();
 
     PrintText(console, "Backing up FAREA.DAT to FAREA.001");
     EndLine(console);
     EndLine(console);
     EndLine(console);
+    std::vector<unsigned char> backupFlags;
     PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding,
-                                            completed.backupNotes);
+                                            completed.backupNotes, backupFlags);
 
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's
     // screen stays as it is.
@@ -140,17 +156,22 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
             ShowScreenNow(console);
             OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         }
-        if (GetFlagBit4(store.AreaBuffer) != config.SwitchOn) {
-            // The backups' new state is final before the first byte of the data changes; a
-            // file open only for reading takes no change, and its write fails as it stands.
-            if (store.AreaFile.access() != platform::Access::ReadOnly)
+        const std::int16_t bit4 = changes.Bit4After(area, GetFlagBit4(store.AreaBuffer));
+        if (GetFlagBit4(store.AreaBuffer) != bit4) {
+            // The run's record and the backups' new state are final before the first byte
+            // of the data changes; a file open only for reading takes no change, and its
+            // write fails as it stands.
+            if (store.AreaFile.access() != platform::Access::ReadOnly) {
+                changes.RecordBeforeFirstChange(store, backupFlags);
                 backups.Commit();
+            }
             completed.changed += 1;
         }
-        SetFlagBit4(store.AreaBuffer, config.SwitchOn);
+        SetFlagBit4(store.AreaBuffer, bit4);
         WriteRecordAndClose(store, areaNumber, area == loopBound);
     }
     CheckLastAreaWrite(store);
+    changes.RecordCompleted(store);
     completed.completed = true;
     completed.dataFile = platform::HostPathOf(store.files.dataFile);
     completed.backup = BackupHostPath(store.files);

@@ -60,6 +60,9 @@ enum class Action : std::uint8_t {
     TrustBackupName,      // `name` holds what is plainly no backup the board's runs made
     LockForRun,           // the run lock (`name`: data file) refused other than by another run
     FlushDataFile,        // the data file's writes brought onto the disk at the loop's end
+    ReadRunRecord,        // `name` is the last run's record, read for an undo
+    WriteRunRecord,       // ... written before the run's first change, or at its end
+    TrustRunRecord,       // `name` holds what is plainly no record the board's runs wrote
 };
 
 // What the failing operation knew, filled where it fails.
