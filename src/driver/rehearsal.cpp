@@ -8,6 +8,7 @@
 #include "driver/command.h"
 #include "driver/main_sites.h"
 #include "driver/run_lock.h"
+#include "driver/undo.h"
 #include "messages/describe.h"
 #include "platform/access_checks.h"
 
@@ -100,7 +101,7 @@ std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstA
 }  // namespace
 
 [[gnu::cold]] Rehearsal RehearseRun(AreaStore& store, const Text& commandTail,
-                                    TextEncoding encoding) {
+                                    TextEncoding encoding, bool undo) {
     Rehearsal rehearsal;
     PreparedRun& prepared = rehearsal.prepared;
     try {
@@ -124,6 +125,19 @@ std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstA
         rehearsal.end = StopWith(failure);
         return rehearsal;
     }
+    // An undo decides each area from the last run's record, read as the undo reads it.
+    std::optional<UndoPlan> plan;
+    try {
+        if (undo)
+            plan = PlanUndo(store, prepared, encoding);
+    } catch (const CheckMessage& message) {
+        rehearsal.end = StopWith(message);
+        return rehearsal;
+    } catch (const Failure& failure) {
+        rehearsal.end = StopWith(failure);
+        return rehearsal;
+    }
+    const RunChanges changes(prepared.config, std::move(plan));
 
     // First of all: another run working on the board stops this one at once.
     try {
@@ -160,7 +174,8 @@ std::optional<RunStop> DataFileStop(const BoardFiles& files, std::int16_t FirstA
         for (std::int32_t area = prepared.config.FirstArea; area <= prepared.config.LastArea;
              ++area) {
             ReadRecord(store, static_cast<std::int16_t>(area));
-            if (GetFlagBit4(store.AreaBuffer) != prepared.config.SwitchOn)
+            const std::int16_t bit4 = GetFlagBit4(store.AreaBuffer);
+            if (bit4 != changes.Bit4After(area, bit4))
                 ++rehearsal.changing;
         }
     } catch (const Failure& failure) {

@@ -42,7 +42,9 @@ struct Rehearsal {
     bool Completes() const { return !end && !missingDataFile && stops.empty(); }
 };
 
-Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding encoding);
+// With `undo`, of an undo of the last run (the areas it would put back are `changing`).
+Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding encoding,
+                      bool undo = false);
 
 // What the rehearsal found, as lines for standard error: the check message and its words
 // as the run would show them, or each way the run would end before its loop in the run's

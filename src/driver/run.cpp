@@ -70,16 +70,24 @@ std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
 
 // The rehearsal's lines on standard error, then what the run would change; the exit
 // status says whether it would complete.
-[[gnu::cold]] int DryRun(const Text& configName) {
+[[gnu::cold]] int DryRun(const Text& configName, bool undo) {
     const TextEncoding encoding = platform::EncodingOfLocale();
     AreaStore store;
-    const Rehearsal rehearsal = RehearseRun(store, configName, encoding);
+    const Rehearsal rehearsal = RehearseRun(store, configName, encoding, undo);
     for (const std::string& line : RehearsalLines(rehearsal, "areaflag", encoding))
         platform::WriteErrorLine(line);
     if (!rehearsal.Completes())
         return ExitCheckMessage;
     const RunConfig& config = rehearsal.prepared.config;
     const std::int32_t areas = config.LastArea - config.FirstArea + 1;
+    if (undo) {
+        platform::WriteErrorLine(
+            "areaflag: dry run: bit 4 would be put back in " + std::to_string(rehearsal.changing) +
+            " of areas " + std::to_string(config.FirstArea) + " to " +
+            std::to_string(config.LastArea) + " of " + ShownCut(rehearsal.dataFile, encoding) +
+            "; backup to " + ShownCut(rehearsal.backup, encoding) + "; nothing written");
+        return ExitComplete;
+    }
     platform::WriteErrorLine(
         "areaflag: dry run: areas " + std::to_string(config.FirstArea) + " to " +
         std::to_string(config.LastArea) + " of " + ShownCut(rehearsal.dataFile, encoding) +
@@ -185,7 +193,7 @@ int MainRoutine(const Text& commandTail) {
     const RunRequest request = RunRequestOf(commandTail);
     if (request.dryRun) {
         try {
-            return DryRun(request.configName);
+            return DryRun(request.configName, request.undo);
         } catch (const std::bad_alloc&) {
             return ExitStatusFor(FailureNumber::OutOfMemory);
         }
