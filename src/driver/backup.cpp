@@ -88,7 +88,7 @@ namespace {
 // `provenBackup` the backup; else `problem` says why.
 bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
                   RunEffects& effects, bool& interpreterRan, platform::File& provenBackup,
-                  BackupFailure& problem) {
+                  BackupFailure& problem, std::vector<unsigned char>& flags) {
     const BoardFiles& files = store.files;
     bool copied = false;
     if (!ownCopy) {
@@ -125,6 +125,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
     store.backedUpFile = check.dataFile;
     store.backedUpHandle = std::move(check.dataFileHandle);
     provenBackup = std::move(check.backupHandle);
+    flags = std::move(check.flags);
     if (!check.matches)
         problem = std::move(check.problem);
     return check.matches;
@@ -134,7 +135,8 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
 
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
                               const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes, RunEffects& effects) {
+                              std::vector<Text>& notes, RunEffects& effects,
+                              std::vector<unsigned char>& backupFlags) {
     const BoardFiles& files = store.files;
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case, before any file is touched.
@@ -169,7 +171,7 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     BackupFailure problem;
     try {
         copied = CopyAndCheck(console, command, ownCopy, store, effects, interpreterRan,
-                              provenBackup, problem);
+                              provenBackup, problem, backupFlags);
     } catch (...) {
         PutOldBackupBack(files, kept, effects);
         throw;

@@ -68,8 +68,10 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // `notes` for the words after the run. The backups' new state, with the generations that
 // `settings` asks for, waits in the result for the data file's first change. Every step
 // that changes something, starts a program or reads what those made goes through `effects`.
+// `backupFlags` gets the Flags byte of each whole record of the proven backup, area 1 first.
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
                               const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes, RunEffects& effects);
+                              std::vector<Text>& notes, RunEffects& effects,
+                              std::vector<unsigned char>& backupFlags);
 
 }  // namespace areaflag

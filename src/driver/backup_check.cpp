@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "areastore/area_record.h"
 #include "platform/memory_block.h"
 
 namespace areaflag {
@@ -20,10 +21,15 @@ using platform::Refusal;
 // compared a 128 MiB file as fast as 128 KiB and a seventh faster than 1 MiB, and each
 // halving below it added a quarter; the two blocks are most of the run's own memory.
 constexpr std::size_t CompareBlock = std::size_t{1} << 16;
+static_assert(CompareBlock % AreaRecordSize == 0);
+
+// The most areas a run reaches.
+constexpr std::size_t MaxAreaCount = 32767;
 
 }  // namespace
 
-FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second) {
+FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second,
+                                std::vector<unsigned char>* firstFlags) {
     FileComparison compared;
     // Both blocks in one piece of memory that goes back to the system with the check, so
     // that it does not stay with the run through the loop; refused, it is the run's
@@ -45,6 +51,11 @@ FileComparison CompareOpenFiles(const platform::File& first, const platform::Fil
             return compared;
         }
         const std::size_t common = std::min(fromFirst.bytes, fromSecond.bytes);
+        // The blocks hold whole records (a block is a multiple of a record's size).
+        for (std::size_t record = 0; firstFlags != nullptr && record + AreaRecordSize <= common &&
+                                     firstFlags->size() < MaxAreaCount;
+             record += AreaRecordSize)
+            firstFlags->push_back(firstBlock[record + FlagsOffset]);
         if (std::memcmp(firstBlock, secondBlock, common) != 0) {
             std::size_t at = 0;
             while (firstBlock[at] == secondBlock[at])
@@ -90,7 +101,7 @@ BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
         problem.cause = Cause::SameFile;
         return check;
     }
-    const FileComparison compared = CompareOpenFiles(data.file, backup.file);
+    const FileComparison compared = CompareOpenFiles(data.file, backup.file, &check.flags);
     if (compared.refusal != Refusal::None) {
         problem.cause =
             compared.secondRefused ? Cause::BackupUnreadable : Cause::DataFileUnreadable;

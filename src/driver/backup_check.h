@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "areastore/board_files.h"
 #include "messages/describe.h"
@@ -17,10 +18,13 @@ struct BackupCheck {
     platform::File dataFileHandle;  // the data file that was compared, still open
     platform::File backupHandle;    // ... and the backup, when it matches
     BackupFailure problem;
+    std::vector<unsigned char> flags;  // the Flags byte of each whole record, area 1 first
 };
 
 // Two open files compared byte for byte from the first byte to the end of both: equal, or
-// where they differ first, or that one is longer, or which could not be read.
+// where they differ first, or that one is longer, or which could not be read. With
+// `firstFlags`, the Flags byte of each whole record of the first file read is added to it,
+// up to the most areas a run reaches, at no cost beyond the comparison's reads.
 struct FileComparison {
     bool equal = false;
     bool lengthsDiffer = false;
@@ -28,7 +32,8 @@ struct FileComparison {
     Refusal refusal = Refusal::None;
     bool secondRefused = false;  // the refusal was the second file's
 };
-FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second);
+FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second,
+                                std::vector<unsigned char>* firstFlags = nullptr);
 
 // Opens the data file and the backup read-only, as the run opens its files, and compares
 // them byte for byte in large blocks, from the first byte to the end of both. A backup

@@ -21,6 +21,8 @@ enum class MainPosition : std::uint16_t {
     ShareDataFile,
     KeepBackups,
     TrustBackupNames,
+    ReadRunRecord,
+    WriteRunRecord,
 };
 
 constexpr FailureSite MainSite(MainPosition position) {

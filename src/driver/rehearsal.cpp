@@ -228,6 +228,11 @@ class DryRunEffects final : public RunEffects {
         return ChangeAnswerOf(name);
     }
 
+    // The record is made beside its name and renamed over it, as the backup's copy is.
+    Refusal ReplaceFileSafely(const std::string& name, const std::string& bytes) override {
+        return platform::ReplaceAnswerOf(name, static_cast<std::int64_t>(bytes.size())).refusal;
+    }
+
     // A change of a name in its directory meets what a file made there and renamed over
     // the name would meet.
     static platform::NameChange ChangeAnswerOf(const std::string& name) {
@@ -301,12 +306,13 @@ class DryRunEffects final : public RunEffects {
 }  // namespace
 
 [[gnu::cold]] Rehearsal RehearseRun(AreaStore& store, const Text& commandTail,
-                                    TextEncoding encoding) {
+                                    TextEncoding encoding, bool undo) {
     Rehearsal rehearsal;
     DryRunEffects effects(store, rehearsal);
     Console console = MakeConsole(0, 0);
     RunRequest request;
     request.configName = commandTail;
+    request.undo = undo;
     try {
         PerformRun(console, store, request, encoding, rehearsal.prepared, rehearsal.completed,
                    effects);

@@ -42,8 +42,10 @@ struct Rehearsal {
     }
 };
 
-// The dry run of areaflag on the configuration file that `commandTail` names.
-Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding encoding);
+// The dry run of areaflag on the configuration file that `commandTail` names; with `undo`,
+// of an undo of the last run.
+Rehearsal RehearseRun(AreaStore& store, const Text& commandTail, TextEncoding encoding,
+                      bool undo = false);
 
 // What the dry run found, as lines for standard error: what it met on its way, then the
 // check message and its words as the run would show them, or the way the run would end in

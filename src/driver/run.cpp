@@ -14,6 +14,7 @@
 #include "driver/rehearsal.h"
 #include "driver/run_lock.h"
 #include "driver/run_settings.h"
+#include "driver/undo.h"
 #include "driver/wait_shown.h"
 #include "messages/describe.h"
 #include "messages/help_request.h"
@@ -34,6 +35,12 @@ const Text ProgressText = "Processing File Area #";
 // one that was killed.
 Text CompletionWords(const RunConfig& config, const CompletedRun& completed,
                      TextEncoding encoding) {
+    if (completed.undo) {
+        return "bit 4 put back in " + std::to_string(completed.changed) + " of areas " +
+               std::to_string(config.FirstArea) + " to " + std::to_string(config.LastArea) +
+               " of " + ShownCut(completed.dataFile, encoding) + "; backup " +
+               ShownCut(completed.backup, encoding);
+    }
     const std::int32_t areas = config.LastArea - config.FirstArea + 1;
     const std::int32_t already = areas - completed.changed;
     const char* state = config.SwitchOn != 0 ? "set" : "clear";
@@ -91,16 +98,25 @@ std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
 
 // The dry run's lines on standard error, then what the run would change; the exit status
 // says whether it would complete.
-[[gnu::cold]] int DryRun(const Text& configName) {
+[[gnu::cold]] int DryRun(const Text& configName, bool undo) {
     const TextEncoding encoding = platform::EncodingOfLocale();
     AreaStore store;
-    const Rehearsal rehearsal = RehearseRun(store, configName, encoding);
+    const Rehearsal rehearsal = RehearseRun(store, configName, encoding, undo);
     for (const std::string& line : RehearsalLines(rehearsal, "areaflag", encoding))
         platform::WriteErrorLine(line);
     if (!rehearsal.Completes())
         return rehearsal.ExitStatus();
     const RunConfig& config = rehearsal.prepared.config;
     const std::int32_t areas = config.LastArea - config.FirstArea + 1;
+    if (undo) {
+        platform::WriteErrorLine(
+            "areaflag: dry run: bit 4 would be put back in " +
+            std::to_string(rehearsal.completed.changed) + " of areas " +
+            std::to_string(config.FirstArea) + " to " + std::to_string(config.LastArea) + " of " +
+            ShownCut(rehearsal.completed.dataFile, encoding) + "; backup to " +
+            ShownCut(rehearsal.completed.backup, encoding) + "; nothing written");
+        return rehearsal.ExitStatus();
+    }
     platform::WriteErrorLine("areaflag: dry run: areas " + std::to_string(config.FirstArea) +
                              " to " + std::to_string(config.LastArea) + " of " +
                              ShownCut(rehearsal.completed.dataFile, encoding) +
@@ -155,13 +171,22 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     const RunConfig& config = prepared.config;
     const Text dataFile = ShownCut(platform::HostPathOf(store.files.dataFile), encoding);
     platform::SetEndingWords(EndingLead, " before any area of " + dataFile + " was changed");
+    // What the last run did is read under the run lock, before this run's backup takes the
+    // place of the one it names; a run checks only that the record's name is its own.
+    RunChanges changes(config, request.undo
+                                   ? std::optional<UndoPlan>(PlanUndo(store, prepared, encoding))
+                                   : std::nullopt);
+    if (!changes.IsUndo())
+        CheckRunRecordName(store.files);
+    completed.undo = changes.IsUndo();
 
     PrintText(console, "Backing up FAREA.DAT to FAREA.001");
     EndLine(console);
     EndLine(console);
     EndLine(console);
+    std::vector<unsigned char> backupFlags;
     PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding,
-                                            completed.backupNotes, effects);
+                                            completed.backupNotes, effects, backupFlags);
 
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's
     // screen stays as it is.
@@ -179,18 +204,23 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
             ShowScreenNow(console);
             OpenAndReadRecord(store, areaNumber, AreaFileOpening::BackedUpFile);
         }
-        if (GetFlagBit4(store.AreaBuffer) != config.SwitchOn) {
-            // The backups' new state is final before the first byte of the data changes; a
-            // file open only for reading takes no change, and its write fails as it stands.
-            if (store.AreaFile.access() != platform::Access::ReadOnly)
+        const std::int16_t bit4 = changes.Bit4After(area, GetFlagBit4(store.AreaBuffer));
+        if (GetFlagBit4(store.AreaBuffer) != bit4) {
+            // The run's record and the backups' new state are final before the first byte
+            // of the data changes; a file open only for reading takes no change, and its
+            // write fails as it stands.
+            if (store.AreaFile.access() != platform::Access::ReadOnly) {
+                changes.RecordBeforeFirstChange(store, backupFlags, effects);
                 backups.Commit();
+            }
             completed.changed += 1;
         }
-        SetFlagBit4(store.AreaBuffer, config.SwitchOn);
+        SetFlagBit4(store.AreaBuffer, bit4);
         WriteRecordAndClose(store, areaNumber, area == loopBound);
         platform::NoteAreaDone(area);
     }
     CheckLastAreaWrite(store);
+    changes.RecordCompleted(store, effects);
     completed.completed = true;
     completed.dataFile = platform::HostPathOf(store.files.dataFile);
     completed.backup = BackupHostPath(store.files);
@@ -204,7 +234,7 @@ int MainRoutine(const Text& commandTail) {
     const RunRequest request = RunRequestOf(commandTail);
     if (request.dryRun) {
         try {
-            return DryRun(request.configName);
+            return DryRun(request.configName, request.undo);
         } catch (const std::bad_alloc&) {
             return ExitStatusFor(FailureNumber::OutOfMemory);
         }

@@ -31,6 +31,7 @@ struct PreparedRun {
 // changed (the others held the bit as asked already), the data file and the backup.
 struct CompletedRun {
     bool completed = false;
+    bool undo = false;  // an undo of the last run: `changed` counts the areas put back
     std::int32_t changed = 0;
     std::string dataFile;  // host paths
     std::string backup;

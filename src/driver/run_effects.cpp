@@ -57,6 +57,11 @@ platform::NameChange RealRunEffects::RemoveName(const std::string& name) {
     return platform::RemoveName(name);
 }
 
+platform::Refusal RealRunEffects::ReplaceFileSafely(const std::string& name,
+                                                    const std::string& bytes) {
+    return platform::ReplaceFileSafely(name, bytes);
+}
+
 std::vector<platform::LeftoverCopy> RealRunEffects::ClearLeftoverCopies(
     const std::string& backup, const std::string& dataFile) {
     return platform::ClearLeftoverCopies(backup, dataFile);

@@ -163,6 +163,12 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
         case Action::StopWaitForRunLock:
             return "stopped by " + detail.stoppedBy + " while waiting to lock " + where +
                    " for the run" + HolderWords(detail);
+        case Action::ReadRunRecord:
+            return "cannot read the last run's record " + where;
+        case Action::WriteRunRecord:
+            return "cannot write the run's record " + where;
+        case Action::TrustRunRecord:
+            return "will not keep the run's record under " + where;
     }
     return {};
 }
@@ -181,6 +187,8 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
         case Action::TrustBackupName:
             return ReasonWords(failure, encoding) +
                    "; nothing of the board's backups was moved, replaced or removed";
+        case Action::TrustRunRecord:
+            return ReasonWords(failure, encoding) + "; it was neither read nor replaced";
         case Action::LockForRun:
             if (failure.detail.refusal == Refusal::SharingViolation)
                 return "held by another program, which locks the whole file or a wide range of "

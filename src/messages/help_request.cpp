@@ -38,11 +38,14 @@ RunRequest RunRequestOf(const Text& commandTail) {
         {"--dry-run", &RunRequest::dryRun},
         {"-q", &RunRequest::quiet},
         {"--quiet", &RunRequest::quiet},
+        {"--undo", &RunRequest::undo},
 #if AREAFLAG_SLASH_SWITCHES
         {"/n", &RunRequest::dryRun},
         {"/N", &RunRequest::dryRun},
         {"/q", &RunRequest::quiet},
         {"/Q", &RunRequest::quiet},
+        {"/undo", &RunRequest::undo},
+        {"/UNDO", &RunRequest::undo},
 #endif
     };
     RunRequest request;

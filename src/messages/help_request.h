@@ -16,12 +16,14 @@ HelpRequest HelpRequestOf(const Text& words);
 
 // A command tail that names a configuration file, with the switches in front of it:
 // "-n" or "--dry-run" for a dry run, "-q" or "--quiet" for a run without progress lines,
-// in any order, each followed by one blank; on Windows "/n" or "/N" and "/q" or "/Q" as
-// well, as its programs take switches. The rest of the tail, leading blanks dropped, is
+// "--undo" for an undo of the last run, in any order, each followed by one blank; on
+// Windows "/n" or "/N", "/q" or "/Q" and "/undo" or "/UNDO" as well, as its programs take
+// switches. The rest of the tail, leading blanks dropped, is
 // the file's name as it stands, so that "./-n" reaches a file of that name.
 struct RunRequest {
     bool dryRun = false;
     bool quiet = false;
+    bool undo = false;
     Text configName;
 };
 RunRequest RunRequestOf(const Text& commandTail);

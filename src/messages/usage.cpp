@@ -10,6 +10,7 @@ std::vector<Text> UsageLines() {
     std::vector<Text> lines = {
         "Usage: areaflag [-q | --quiet] CONFIG-FILE",
         "       areaflag -n | --dry-run CONFIG-FILE",
+        "       areaflag --undo [-n | --dry-run] CONFIG-FILE",
         "       areaflag --help | --version",
         "",
         "Sets or clears flag bit 4 in a range of the file area records of",
@@ -25,10 +26,12 @@ std::vector<Text> UsageLines() {
         "               would complete, 1 would stop, 3 cannot know (COMSPEC)",
         "-q, --quiet    no progress line per area where the screen is not a terminal",
         "               (a log, a pipe); reports, messages and the last words stay",
+        "--undo         undoes the last run: bit 4 back as its backup has it, only where",
+        "               the run changed it and nobody since; everything else stays",
     };
     // Windows' programs take switches after a "/" too.
     if (AREAFLAG_SLASH_SWITCHES)
-        lines.push_back("/N, /Q         the same as -n and -q");
+        lines.push_back("/N, /Q, /UNDO  the same as -n, -q and --undo");
     for (const char* line : {
              "",
              "Environment:",

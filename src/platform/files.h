@@ -181,6 +181,13 @@ struct CopyOutcome {
 };
 CopyOutcome CopyFileSafely(const std::string& source, const std::string& target);
 
+// Writes `bytes` as the whole content of the file `name`, the way the safe copy writes its
+// target: into a new file beside the name, flushed to disk, renamed over the name (a link
+// there is replaced, not followed) and the directory flushed, so that the old file stays
+// whole until the new one is complete on the disk. The new file has ordinary permissions
+// (0644 less the umask on POSIX).
+Refusal ReplaceFileSafely(const std::string& name, const std::string& bytes);
+
 // After a backup is proven, through the open file that was compared (never by its name,
 // which could lead elsewhere by now): on POSIX the new backup gets the permission bits of
 // the old one, `oldBackup` (and its owner and group where that was the board's), so that

@@ -222,16 +222,17 @@ TEST_F(BatchRunTest, NamesAreFoundWhateverTheirCase) {
 }
 
 TEST_F(BatchRunTest, NewBackupGetsTheUpperCaseNameAndAnOldOneKeepsItsOwn) {
-    // The command names mwork\farea.001; a file made for it is named as DOS would name it.
+    // The command names mwork\farea.001; a file made for it is named as DOS would name it,
+    // and so is the run's record beside it.
     struct Case {
         const char* what;
         const char* oldBackup;  // nullptr: none yet
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"no backup yet", nullptr, {"FAREA.001", "FAREA.DAT"}},
-        {"an old backup in lower case", "farea.001", {"FAREA.DAT", "farea.001"}},
-        {"an old backup in mixed case", "Farea.001", {"FAREA.DAT", "Farea.001"}},
+        {"no backup yet", nullptr, {".FAREA.RUN", "FAREA.001", "FAREA.DAT"}},
+        {"an old backup in lower case", "farea.001", {".FAREA.RUN", "FAREA.DAT", "farea.001"}},
+        {"an old backup in mixed case", "Farea.001", {".FAREA.RUN", "FAREA.DAT", "Farea.001"}},
     };
     for (const Case& c : cases) {
         for (const auto& entry : std::filesystem::directory_iterator(mwork_))

@@ -29,6 +29,7 @@ TEST_F(FaultFatBoardTest, TwoRunsCompleteWithProvenBackupsWhoeverCopies) {
         std::string data = RandomRecords(12, 29);
         WriteFile(mwork + "/FAREA.DAT", data);
         // The second run finds the first one's backup and replaces it.
+        bool recorded = false;
         for (const bool on : {true, false}) {
             SCOPED_TRACE(on ? "first run" : "second run");
             SessionOptions options =
@@ -38,11 +39,16 @@ TEST_F(FaultFatBoardTest, TwoRunsCompleteWithProvenBackupsWhoeverCopies) {
             ASSERT_EQ(run.exit.status, 0) << run.raw;
             EXPECT_EQ(LastWordsOf(run).rfind("areaflag: areas 2 to 5 of ", 0), 0u) << run.raw;
             EXPECT_TRUE(HoldsBytes(ReadWholeFile(mwork + "/FAREA.001"), data));
+            // A run that changes a record leaves its record beside the backup.
+            recorded = recorded || WithBit4(data, 2, 5, on) != data;
             data = WithBit4(data, 2, 5, on);
             EXPECT_TRUE(HoldsBytes(ReadWholeFile(mwork + "/FAREA.DAT"), data));
             std::vector<std::string> entries = EntriesOf(mwork);
             std::sort(entries.begin(), entries.end());
-            EXPECT_EQ(entries, (std::vector<std::string>{"FAREA.001", "FAREA.DAT"}));
+            std::vector<std::string> expected = {"FAREA.001", "FAREA.DAT"};
+            if (recorded)
+                expected.insert(expected.begin(), ".FAREA.RUN");
+            EXPECT_EQ(entries, expected);
         }
     }
 }

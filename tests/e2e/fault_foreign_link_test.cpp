@@ -90,7 +90,7 @@ TEST_F(FaultForeignLinkTest, BackupReplacesALinkAtFarea001AndWritesNothingWhereI
         EXPECT_EQ(backup.permissions, 0644u & ~CurrentUmask());
         EXPECT_TRUE(HoldsBytes(ReadWholeFile(mwork + "/FAREA.001"), planted));
         EXPECT_TRUE(HoldsBytes(ReadWholeFile(mwork + "/FAREA.DAT"), WithBit4(planted, 1, 3, true)));
-        EXPECT_EQ(SortedEntries(mwork), (Names{"FAREA.001", "FAREA.DAT"}));
+        EXPECT_EQ(SortedEntries(mwork), (Names{".FAREA.RUN", "FAREA.001", "FAREA.DAT"}));
     }
 }
 

@@ -77,6 +77,7 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
         for (const std::string& temporary : CopyTemporaries(mwork_))
             ::unlink(temporary.c_str());
         ::unlink(backupFile_.c_str());
+        ::unlink((mwork_ + "/.FAREA.RUN").c_str());
         WriteFile(backupFile_, oldBackup);
         struct stat oldInfo {};
         ASSERT_EQ(::stat(backupFile_.c_str(), &oldInfo), 0);
@@ -170,8 +171,13 @@ TEST_F(FaultKillTest, KilledAtAnyMomentLeavesWholeRecordsAndAnOldOrCompleteBacku
             EXPECT_TRUE(HoldsBytes(kept, oldBackup));
             keptLeft += 1;
         }
-        EXPECT_EQ(EntriesOf(mwork_).size(),
-                  (backup ? 2u : 1u) + temporaries.size() + (kept ? 1u : 0u));
+        // The run's record, written before the loop's first change, from then on.
+        const bool recorded = ::access((mwork_ + "/.FAREA.RUN").c_str(), F_OK) == 0;
+        if (lastTouched >= First) {
+            EXPECT_TRUE(recorded) << "the loop changed the data file with no record of the run";
+        }
+        EXPECT_EQ(EntriesOf(mwork_).size(), (backup ? 2u : 1u) + temporaries.size() +
+                                                (kept ? 1u : 0u) + (recorded ? 1u : 0u));
         temporaryLeft = temporaryLeft || !temporaries.empty();
     }
     // The next run gives a backup left aside its name back, and leaves no hidden name.

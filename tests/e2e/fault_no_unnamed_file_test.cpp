@@ -40,7 +40,8 @@ TEST_F(FaultNoUnnamedFileTest, BackupFallsBackToANamedTemporaryFileAndLeavesNoth
         EXPECT_EQ(run.exit.status, 0);
         EXPECT_EQ(ReadWholeFile(mwork + "/FAREA.001"), before);
         EXPECT_EQ(ReadWholeFile(mwork + "/FAREA.DAT"), WithBit4(before, 5, 300, true));
-        EXPECT_EQ(EntriesOf(mwork).size(), 2u) << "a temporary file was left in MWORK";
+        // The data file, its backup and the run's record.
+        EXPECT_EQ(EntriesOf(mwork).size(), 3u) << "a temporary file was left in MWORK";
     }
 }
 

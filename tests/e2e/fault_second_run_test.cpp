@@ -182,7 +182,7 @@ TEST_F(FaultSecondRunTest, BackupLeftAsideByAKilledRunGetsItsNameBack) {
     const RunOutcome run = RunConfig(Config());
     EXPECT_TRUE(run.exit.exited && run.exit.status == 0);
     EXPECT_TRUE(HoldsBytes(Backup(), before));
-    EXPECT_EQ(EntriesOf(mwork_).size(), 2u);
+    EXPECT_EQ(EntriesOf(mwork_).size(), 3u);  // and the run's record
 }
 
 TEST_F(FaultSecondRunTest, GenerationsKeepTheFileBeforeEachRunAndRotateOnlyAfterAProvenBackup) {

@@ -44,7 +44,7 @@ TEST_F(LastWordsTest, SayWhatFailedWhereAndWhyBelowTheReport) {
     const std::string filling = dir_.File("filling-interpreter");
     WriteFile(filling,
               "#!/bin/sh\n\"" AREAFLAG_CMD_BIN "\" \"$@\" || exit 1\ncat /dev/zero >\"" + mwork_ +
-                  "/FILLER\" 2>/dev/null\nexit 0\n",
+                  "/FILLER\" 2>/dev/null\ntruncate -s -4096 \"" + mwork_ + "/FILLER\"\nexit 0\n",
               true);
     std::unique_ptr<MountedTmpfs> tmpfs;
     const Case cases[] = {

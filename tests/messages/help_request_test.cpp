@@ -77,6 +77,32 @@ TEST(RunRequestTest, SwitchesInFrontOfTheFileNameInAnyOrder) {
         EXPECT_EQ(request.dryRun, c.dryRun) << '"' << c.tail << '"';
         EXPECT_EQ(request.quiet, c.quiet) << '"' << c.tail << '"';
         EXPECT_EQ(request.configName, c.configName) << '"' << c.tail << '"';
+        EXPECT_FALSE(request.undo) << '"' << c.tail << '"';
+    }
+    // The undo's switch, alone or with the others in any order.
+    struct UndoCase {
+        const char* tail;
+        bool undo;
+        bool dryRun;
+        const char* configName;
+    };
+    const UndoCase undoCases[] = {
+        {"--undo RUN.CFG", true, false, "RUN.CFG"},
+        {"--undo -n RUN.CFG", true, true, "RUN.CFG"},
+        {"-n --undo RUN.CFG", true, true, "RUN.CFG"},
+        {"--undone RUN.CFG", false, false, "--undone RUN.CFG"},
+#if defined(_WIN32)
+        {"/undo RUN.CFG", true, false, "RUN.CFG"},
+        {"/UNDO /N RUN.CFG", true, true, "RUN.CFG"},
+#else
+        {"/undo RUN.CFG", false, false, "/undo RUN.CFG"},
+#endif
+    };
+    for (const UndoCase& c : undoCases) {
+        const RunRequest request = RunRequestOf(c.tail);
+        EXPECT_EQ(request.undo, c.undo) << '"' << c.tail << '"';
+        EXPECT_EQ(request.dryRun, c.dryRun) << '"' << c.tail << '"';
+        EXPECT_EQ(request.configName, c.configName) << '"' << c.tail << '"';
     }
 }
 

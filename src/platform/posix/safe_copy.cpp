@@ -239,4 +239,32 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     return CopyOutcome{};
 }
 
+Refusal ReplaceFileSafely(const std::string& name, const std::string& bytes) {
+    const posix::ResolvedName to = posix::ResolveDosName(name);
+    if (to.refusal != Refusal::None && to.refusal != Refusal::FileNotFound)
+        return to.refusal;
+    const std::string last = posix::LastComponentOf(to.hostPath);
+    if (last.empty() || last == "." || last == "..")
+        return Refusal::AccessDenied;
+    const UniqueFd directory(
+        posix::OpenThroughTrustedLinks(posix::DirectoryOf(to.hostPath), O_PATH | O_DIRECTORY));
+    if (!directory.IsOpen())
+        return RefusalFromErrno(errno);
+    struct stat there {};
+    if (::fstatat(directory.Get(), last.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
+        return Refusal::AccessDenied;  // a directory, a FIFO, a device
+    posix::TemporaryFile temporary;
+    if (const int err = temporary.Create(directory.Get(), last, 0644); err != 0)
+        return RefusalFromErrno(err);
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (posix::WriteFully(temporary.Fd(), from, bytes.size()) != bytes.size())
+        return RefusalFromErrno(errno);
+    if (::fsync(temporary.Fd()) != 0)
+        return RefusalFromErrno(errno);
+    if (const int err = temporary.Commit(last); err != 0)
+        return RefusalFromErrno(err);
+    return FlushDirectory(directory.Get());
+}
+
 }  // namespace areaflag::platform

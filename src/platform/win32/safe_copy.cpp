@@ -2,6 +2,7 @@
 // is flushed to disk and then moved over the target in one step, so an old target stays
 // whole until the new one is complete. A target that exists keeps its name as stored; a
 // new one gets its last component in upper case.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,41 @@ CopyOutcome CopyFileSafely(const std::string& source, const std::string& target)
     if (outcome.refusal != Refusal::None)
         ::DeleteFileW(SystemName(temporary.name).c_str());
     return outcome;
+}
+
+Refusal ReplaceFileSafely(const std::string& name, const std::string& bytes) {
+    if (IsBadFileName(name))
+        return Refusal::BadFileName;
+    TemporaryFile temporary = CreateTemporaryBeside(name);
+    if (!temporary.handle.IsOpen())
+        return temporary.refusal;
+    Refusal refusal = Refusal::None;
+    std::size_t done = 0;
+    while (refusal == Refusal::None && done < bytes.size()) {
+        DWORD put = 0;
+        const auto count =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, CopyBlock));
+        if (!::WriteFile(temporary.handle.Get(), bytes.data() + done, count, &put, nullptr)) {
+            const DWORD code = ::GetLastError();
+            refusal = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL
+                          ? Refusal::DiskFull
+                          : RefusalOfSystemError(code);
+        } else if (put == 0) {
+            refusal = Refusal::DiskFull;
+        }
+        done += put;
+    }
+    if (refusal == Refusal::None && !::FlushFileBuffers(temporary.handle.Get()))
+        refusal = LastRefusal();
+    if (!temporary.handle.Close() && refusal == Refusal::None)
+        refusal = LastRefusal();
+    if (refusal == Refusal::None &&
+        !::MoveFileExW(SystemName(temporary.name).c_str(), SystemName(name).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        refusal = LastRefusal();
+    if (refusal != Refusal::None)
+        ::DeleteFileW(SystemName(temporary.name).c_str());
+    return refusal;
 }
 
 }  // namespace areaflag::platform
