@@ -206,7 +206,8 @@ expect_same whole-off "backup replaced by the switched-on file" "$(backup_of "$d
 # command's lower-case farea.001), and named in the words as the disk has them.
 names_in() { ls -A "$1" | tr '\n' ' '; }
 attrib() { (cd "$drive_c" && wine_run wine cmd /c attrib "$@" </dev/null 2>/dev/null) | tr -d '\r'; }
-[ "$(names_in "$drive_c/BBS/MWORK")" = "FAREA.001 FAREA.DAT " ] &&
+# The run's record stands beside the backup of a run that changed a record.
+[ "$(names_in "$drive_c/BBS/MWORK")" = ".FAREA.RUN FAREA.001 FAREA.DAT " ] &&
     pass "whole-off: the backup is FAREA.001, in capitals" ||
     fail "whole-off: MWORK holds $(names_in "$drive_c/BBS/MWORK")"
 tail -n 1 "$work/whole-off.err" | grep -qaF 'backup C:\BBS\MWORK\FAREA.001'$'\r' &&
@@ -224,7 +225,7 @@ expect_status gens-1 0
 printf 'C:\\GENS\r\nOFF\r\n5\r\n7\r\n' >"$drive_c/GENS/RUN.CFG"
 run_areaflag gens-2 'C:\GENS\RUN.CFG'
 expect_status gens-2 0
-[ "$(names_in "$gens")" = "FAREA.001 FAREA.002 FAREA.DAT " ] &&
+[ "$(names_in "$gens")" = ".FAREA.RUN FAREA.001 FAREA.002 FAREA.DAT " ] &&
     pass "generations: FAREA.001 and FAREA.002, in capitals" ||
     fail "generations: MWORK holds $(names_in "$gens")"
 cp "$gens/FAREA.DAT" "$work/gens.dat"
@@ -234,7 +235,7 @@ printf 'C:\\GENS\r\nON\r\n5\r\n7\r\n' >"$drive_c/GENS/RUN.CFG"
 export AREAFLAG_BACKUPS=3
 run_areaflag gens-3 'C:\GENS\RUN.CFG'
 expect_status gens-3 0
-[ "$(names_in "$gens")" = "FAREA.001 FAREA.002 FAREA.003 FAREA.DAT " ] &&
+[ "$(names_in "$gens")" = ".FAREA.RUN FAREA.001 FAREA.002 FAREA.003 FAREA.DAT " ] &&
     pass "generations: FAREA.003 in capitals" || fail "generations: MWORK holds $(names_in "$gens")"
 expect_same gens-3 "FAREA.001 is the file before the run" "$gens/FAREA.001" "$work/gens.dat"
 expect_same gens-3 "FAREA.002 is the old FAREA.001" "$gens/FAREA.002" "$work/gens.001"
