@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/process.h"
 #include "platform/refusal.h"
 
 namespace areaflag::platform {
@@ -35,6 +37,19 @@ struct InterpreterIdentity {
 // (relative to the working directory, not searched for along PATH), on Windows the name
 // without its quotes as CreateProcess takes it (no search, no extension added).
 InterpreterIdentity IdentifyInterpreter(const std::string& program);
+
+// What an interpreter is that the start would refuse: missing (the file or a directory on
+// its way), a directory, or refused for another reason; with the refusal and its reason.
+inline InterpreterIdentity RefusedStartIdentity(InterpreterRun& start) {
+    InterpreterIdentity identity;
+    identity.kind = start.refusal == Refusal::FileNotFound || start.refusal == Refusal::PathNotFound
+                        ? InterpreterKind::Missing
+                    : start.reason.kind == ReasonKind::Directory ? InterpreterKind::Directory
+                                                                 : InterpreterKind::Refused;
+    identity.refusal = start.refusal;
+    identity.reason = std::move(start.reason);
+    return identity;
+}
 
 // areaflag-cmd's mark, in two halves. areaflag-cmd keeps the two joined in its file; every
 // other program of the project holds them apart, each ended by its NUL, so that only

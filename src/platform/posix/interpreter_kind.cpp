@@ -95,13 +95,7 @@ InterpreterIdentity IdentifyInterpreter(const std::string& program) {
     InterpreterIdentity identity;
     InterpreterRun start = StartAnswerOf(program);
     if (start.refusal != Refusal::None) {
-        identity.kind =
-            start.refusal == Refusal::FileNotFound || start.refusal == Refusal::PathNotFound
-                ? InterpreterKind::Missing
-            : start.reason.kind == ReasonKind::Directory ? InterpreterKind::Directory
-                                                         : InterpreterKind::Refused;
-        identity.refusal = start.refusal;
-        identity.reason = std::move(start.reason);
+        identity = RefusedStartIdentity(start);
         identity.hostPath = identity.kind == InterpreterKind::Missing ? std::move(start.hostPath)
                                                                       : FollowedPath(program);
         return identity;

@@ -128,13 +128,7 @@ InterpreterIdentity IdentifyInterpreter(const std::string& program) {
     const std::string name = NameWithoutQuotes(program);
     InterpreterRun start = StartAnswerOf(program);
     if (start.refusal != Refusal::None) {
-        identity.kind =
-            start.refusal == Refusal::FileNotFound || start.refusal == Refusal::PathNotFound
-                ? InterpreterKind::Missing
-            : start.reason.kind == ReasonKind::Directory ? InterpreterKind::Directory
-                                                         : InterpreterKind::Refused;
-        identity.refusal = start.refusal;
-        identity.reason = std::move(start.reason);
+        identity = RefusedStartIdentity(start);
         identity.hostPath = name;
         return identity;
     }
