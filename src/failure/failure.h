@@ -64,6 +64,7 @@ enum class Action : std::uint8_t {
     StopWaitForArea,        // ... to give record `area` up
     StopWaitForBackupLock,  // ... to let the whole file be locked for the backup
     StopWaitForRunLock,     // ... to let the whole file be locked for the run
+    StopWaitForLease,       // ... to give its lease on the data file up (for area `area`)
 };
 
 // What the failing operation knew, filled where it fails.
