@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/posix/dos_names.h"
@@ -168,8 +168,8 @@ int LeaseBreakSeconds() {
 // system takes the lease away itself: a last, blocking open waits for that. Only a regular
 // file is waited for so, which cannot hold the open as a FIFO would. Returns 0 with the
 // file open, else the errno of the last open (EWOULDBLOCK when a break key stopped it).
-int OpenUnderLease(FileName& name, const std::string& hostPath, int flags,
-                   const WaitWatch& watch, HostOpen& opened) {
+int OpenUnderLease(FileName& name, const std::string& hostPath, int flags, const WaitWatch& watch,
+                   HostOpen& opened) {
     const int seconds = LeaseBreakSeconds();
     const WaitWatch leaseWatch{watch.observer, {WaitFor::Lease, watch.subject.area, seconds}};
     // The loop tells the observer of the end as it goes, which may set errno.
