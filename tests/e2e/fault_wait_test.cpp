@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/fault_support.h"
-#include "e2e/lease_holder.h"
 #include "e2e/other_user.h"
+#include "support/lease_holder.h"
 
 namespace areaflag::testing {
 namespace {
