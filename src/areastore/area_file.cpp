@@ -57,36 +57,56 @@ void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
                      About(Action::UseUnopenedDataFile, store));
 }
 
+// A wait for another program's lease on the data file that a break key stopped: the run
+// ends at this open, with no other access tried; `area` is the area of the loop it was
+// for, 0 before the loop.
+void RefuseWhenStopped(const BoardFiles& files, platform::FileOpen& opened, std::int16_t area) {
+    if (opened.stoppedBy == nullptr)
+        return;
+    FailureDetail detail = AboutOpen(Action::StopWaitForLease, files, opened);
+    detail.stoppedBy = opened.stoppedBy;
+    detail.area = area;
+    RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), std::move(detail));
+}
+
 // Opens the data file with the first access that the file system grants: read-write,
 // creating a missing file empty when `create` says so, else write-only, else read-only.
 // All refused: the failure for the last refusal. With a known `expected` identity only
-// that file is taken: another one under the name is refused as a sharing violation.
+// that file is taken: another one under the name is refused as a sharing violation. A
+// lease that another program holds is waited for as `watch` says.
 platform::FileOpen OpenWithFallBack(BoardFiles& files, StoreEffects& effects, bool create,
-                                    const platform::FileIdentity& expected) {
+                                    const platform::FileIdentity& expected,
+                                    const platform::WaitWatch& watch, std::int16_t area) {
     platform::FileName& name = files.dataFile;
-    platform::FileOpen opened = effects.OpenDataFile(name, Access::ReadWrite, expected);
+    const auto open = [&](Access access) {
+        platform::FileOpen opened = effects.OpenDataFile(name, access, expected, watch);
+        RefuseWhenStopped(files, opened, area);
+        return opened;
+    };
+    platform::FileOpen opened = open(Access::ReadWrite);
     if (create && opened.refusal == Refusal::FileNotFound) {
         const Refusal created = effects.CreateEmptyFile(name.text());
         if (created != Refusal::None) {
             RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile),
                          AboutOpen(Action::CreateDataFile, files, opened));
         }
-        opened = effects.OpenDataFile(name, Access::ReadWrite, expected);
+        opened = open(Access::ReadWrite);
     }
     if (opened.refusal == Refusal::None)
         return opened;
-    opened = effects.OpenDataFile(name, Access::WriteOnly, expected);
+    opened = open(Access::WriteOnly);
     if (opened.refusal == Refusal::None)
         return opened;
-    opened = effects.OpenDataFile(name, Access::ReadOnly, expected);
+    opened = open(Access::ReadOnly);
     if (opened.refusal == Refusal::None)
         return opened;
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
                  AboutOpen(Action::OpenDataFile, files, opened));
 }
 
-platform::File OpenReadOnly(BoardFiles& files) {
-    platform::FileOpen opened = platform::OpenFile(files.dataFile, Access::ReadOnly);
+platform::File OpenReadOnly(BoardFiles& files, const platform::WaitWatch& watch) {
+    platform::FileOpen opened = platform::OpenFile(files.dataFile, Access::ReadOnly, {}, watch);
+    RefuseWhenStopped(files, opened, 0);
     if (opened.refusal != Refusal::None) {
         RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
                      AboutOpen(Action::OpenDataFile, files, opened));
@@ -96,22 +116,24 @@ platform::File OpenReadOnly(BoardFiles& files) {
 
 }  // namespace
 
-void OpenAreaFile(AreaStore& store, AreaFileOpening opening) {
+void OpenAreaFile(AreaStore& store, AreaFileOpening opening, std::int16_t area) {
     // The store holds one data file; a second open without a close replaces the first.
     CloseAreaFile(store);
+    const platform::WaitWatch watch{store.waits.get(), {platform::WaitFor::Lease, area, 0}};
     switch (opening) {
         case AreaFileOpening::FallBackAndCreate: {
-            platform::FileOpen opened = OpenWithFallBack(store.files, *store.effects, true, {});
+            platform::FileOpen opened =
+                OpenWithFallBack(store.files, *store.effects, true, {}, watch, area);
             store.AreaFile = std::move(opened.file);
             store.countedFile = opened.identity;
             return;
         }
         case AreaFileOpening::ReadOnly:
-            store.AreaFile = OpenReadOnly(store.files);
+            store.AreaFile = OpenReadOnly(store.files, watch);
             return;
         case AreaFileOpening::BackedUpFile: {
-            platform::FileOpen opened =
-                OpenWithFallBack(store.files, *store.effects, false, store.backedUpFile);
+            platform::FileOpen opened = OpenWithFallBack(store.files, *store.effects, false,
+                                                         store.backedUpFile, watch, area);
             store.AreaFile = std::move(opened.file);
             store.lengthAtOpen = opened.length;
             return;
@@ -183,7 +205,7 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
 void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening) {
     if (n < 1)
         return;
-    OpenAreaFile(store, opening);
+    OpenAreaFile(store, opening, opening == AreaFileOpening::BackedUpFile ? n : 0);
     if (opening == AreaFileOpening::BackedUpFile) {
         GuardAreaRecord(store, n);
         ReadWholeRecord(store, n);
@@ -194,7 +216,7 @@ void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening
 bool TryOpenAndReadArea(AreaStore& store, std::int16_t n) {
     if (n < 1)
         return true;
-    OpenAreaFile(store, AreaFileOpening::BackedUpFile);
+    OpenAreaFile(store, AreaFileOpening::BackedUpFile, n);
     if (!GuardAreaRecord(store, n, true)) {
         CloseAreaFile(store);
         return false;

@@ -62,8 +62,12 @@ enum class AreaFileOpening { FallBackAndCreate, ReadOnly, BackedUpFile };
 // Every operation either completes or raises a failure. The numbered ones do nothing at
 // all for an area number below 1 and have no upper bound.
 
-// Opens the data file as `opening` says.
-void OpenAreaFile(AreaStore& store, AreaFileOpening opening = AreaFileOpening::FallBackAndCreate);
+// Opens the data file as `opening` says; `area` is the area of the loop it is opened for (0
+// for none). A lease that another program holds on the file is waited for, shown to
+// `waits` and stoppable by a break key as a lock's wait is; stopped, the open fails with
+// no other access tried.
+void OpenAreaFile(AreaStore& store, AreaFileOpening opening = AreaFileOpening::FallBackAndCreate,
+                  std::int16_t area = 0);
 
 // Closes the data file; nothing when none is open.
 void CloseAreaFile(AreaStore& store);

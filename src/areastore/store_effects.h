@@ -20,7 +20,8 @@ class StoreEffects {
 
     // An open of the data file for the run's use, `access` as asked.
     virtual platform::FileOpen OpenDataFile(platform::FileName& name, platform::Access access,
-                                            const platform::FileIdentity& expected) = 0;
+                                            const platform::FileIdentity& expected,
+                                            const platform::WaitWatch& watch) = 0;
     virtual platform::Refusal CreateEmptyFile(const std::string& name) = 0;
     virtual platform::Transfer WriteAt(const platform::File& file, std::uint64_t offset,
                                        const unsigned char* from, std::size_t count) = 0;
@@ -39,8 +40,9 @@ template <typename Effects>
 class PlatformStoreCalls : public Effects {
   public:
     platform::FileOpen OpenDataFile(platform::FileName& name, platform::Access access,
-                                    const platform::FileIdentity& expected) override {
-        return platform::OpenFile(name, access, expected);
+                                    const platform::FileIdentity& expected,
+                                    const platform::WaitWatch& watch) override {
+        return platform::OpenFile(name, access, expected, watch);
     }
     platform::Refusal CreateEmptyFile(const std::string& name) override {
         return platform::CreateEmptyFile(name);

@@ -38,7 +38,8 @@ class DryRunEffects final : public RunEffects {
     // Read-only, whatever access the run asks for: an open for writing is answered by
     // whether the file may be written, and the read-only open stands for it.
     platform::FileOpen OpenDataFile(platform::FileName& name, Access access,
-                                    const platform::FileIdentity& expected) override {
+                                    const platform::FileIdentity& expected,
+                                    const platform::WaitWatch&) override {
         platform::FileOpen opened = platform::OpenFile(name, Access::ReadOnly, expected);
         if (access == Access::ReadOnly || opened.refusal != Refusal::None)
             return opened;

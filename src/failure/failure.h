@@ -64,6 +64,7 @@ enum class Action : std::uint8_t {
     StopWaitForArea,        // ... to give record `area` up
     StopWaitForBackupLock,  // ... to let the whole file be locked for the backup
     StopWaitForRunLock,     // ... to let the whole file be locked for the run
+    StopWaitForLease,       // ... to give its lease on the data file up (for area `area`)
     ReadRunRecord,          // `name` is the last run's record, read for an undo
     WriteRunRecord,         // ... written before the run's first change, or at its end
     TrustRunRecord,         // `name` holds what is plainly no record the board's runs wrote

@@ -163,6 +163,9 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
         case Action::StopWaitForRunLock:
             return "stopped by " + detail.stoppedBy + " while waiting to lock " + where +
                    " for the run" + HolderWords(detail);
+        case Action::StopWaitForLease:
+            return "stopped by " + detail.stoppedBy + " while waiting for " +
+                   (detail.area > 0 ? "area " + GroupedNumber(detail.area) + " of " : "") + where;
         case Action::ReadRunRecord:
             return "cannot read the last run's record " + where;
         case Action::WriteRunRecord:
@@ -199,6 +202,10 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
         case Action::StopWaitForBackupLock:
         case Action::StopWaitForRunLock:
             return "held by another program; nothing was copied or changed";
+        case Action::StopWaitForLease:
+            return failure.detail.area > 0
+                       ? "held by another program under a lease; nothing of that area was written"
+                       : "held by another program under a lease; nothing was copied or changed";
         default:
             break;
     }

@@ -15,14 +15,18 @@ std::string WaitedFor(const platform::WaitSubject& subject) {
             return "area " + GroupedNumber(subject.area);
         case WaitFor::WholeFileForBackup:
             return "FAREA.DAT for the backup";
+        case WaitFor::Lease:
+            return "FAREA.DAT";
         case WaitFor::RunLock:
             break;
     }
     return "FAREA.DAT for the run";
 }
 
-// Who holds it.
-std::string HeldWords(std::int64_t holder) {
+// Who holds it. The system names no holder of a lease.
+std::string HeldWords(const platform::WaitSubject& subject, std::int64_t holder) {
+    if (subject.what == WaitFor::Lease)
+        return ", which another program holds under a lease";
     std::string words = ", held by another program";
     if (holder > 0)
         words += " (process " + std::to_string(holder) + ")";
@@ -33,7 +37,7 @@ std::string HeldWords(std::int64_t holder) {
 
 std::string WaitWords(const platform::WaitSubject& subject, std::int64_t holder,
                       int secondsWaited) {
-    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(holder) + ": " +
+    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(subject, holder) + ": " +
                         GroupedNumber(secondsWaited) + " s";
     if (subject.seconds > 0)
         words += " of " + GroupedNumber(subject.seconds);
@@ -41,7 +45,7 @@ std::string WaitWords(const platform::WaitSubject& subject, std::int64_t holder,
 }
 
 std::string WaitBeginWords(const platform::WaitSubject& subject, std::int64_t holder) {
-    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(holder);
+    std::string words = "waiting for " + WaitedFor(subject) + HeldWords(subject, holder);
     if (subject.seconds > 0)
         words += ", up to " + GroupedNumber(subject.seconds) + " s";
     return words;

@@ -8,7 +8,9 @@
 namespace areaflag {
 
 // The words of a wait for another program, on the screen's line while it lasts:
-// "waiting for area 9,000, held by another program (process 1234): 12 s of 30".
+// "waiting for area 9,000, held by another program (process 1234): 12 s of 30", or for the
+// data file's open "waiting for FAREA.DAT, which another program holds under a lease: 12 s
+// of 45".
 std::string WaitWords(const platform::WaitSubject& subject, std::int64_t holder, int secondsWaited);
 
 // A log's line when a wait has begun ("waiting for area 9,000, held by another program

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/refusal.h"
+#include "platform/waits.h"
 
 namespace areaflag::platform {
 
@@ -77,6 +78,9 @@ struct FileOpen {
     File file;
     FileIdentity identity;     // of the file opened
     std::int64_t length = -1;  // its length when it was opened, where the open learnt it
+    // The break key that stopped the wait for another program's lease, in words (see
+    // WaitWatch); refused as SharingViolation. nullptr when none did.
+    const char* stoppedBy = nullptr;
 };
 
 // A name prepared once for many opens, held by whoever made it: the program's own text,
@@ -115,7 +119,13 @@ FileName MakeFileName(const std::string& name);
 // `expected` identity, a file that is not that one (the name now leads elsewhere: the file
 // was replaced, renamed over or linked away) is closed again and refused as
 // ReplacedFile.
-FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected = {});
+//
+// A file that another program holds under a lease (a file server's delegation or oplock)
+// is waited for until the holder gives the lease up, as the system asks it to, no longer
+// than the system's lease-break time; the wait is told to `watch`'s observer and can be
+// stopped as WaitWatch says. A lease is never answered with another access.
+FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected = {},
+                  const WaitWatch& watch = {});
 FileOpen OpenFile(const std::string& name, Access access);
 
 // The absolute host path that the name's last open reached; before any, the one its

@@ -5,9 +5,9 @@
 namespace areaflag::platform {
 
 // What a run waits for when another program holds it: a record of the loop, the whole
-// file for the backup's copy and check, or the run lock (a board program's lock of the
-// whole file across it).
-enum class WaitFor { Area, WholeFileForBackup, RunLock };
+// file for the backup's copy and check, the run lock (a board program's lock of the
+// whole file across it), or the data file's open under another program's lease.
+enum class WaitFor { Area, WholeFileForBackup, RunLock, Lease };
 
 struct WaitSubject {
     WaitFor what = WaitFor::Area;
@@ -52,6 +52,9 @@ class WaitLoop {
     bool TryAgain(std::int64_t holder = 0);
     // Another refusal than a holder's came while waiting.
     void GaveUp() { end_ = WaitEnd::GaveUp; }
+    // What was waited for came free after the loop's time was over (a last attempt that
+    // waits in the system).
+    void CameFree() { end_ = WaitEnd::Free; }
     // The break key that stopped the wait, in words; nullptr when none did.
     const char* StoppedBy() const { return stoppedBy_; }
 

@@ -3,16 +3,22 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "area_test_support.h"
+#include "messages/describe.h"
+#include "platform/process.h"
+#include "support/lease_holder.h"
 #include "support/reachable_by_nobody.h"
 
 namespace areaflag::testing {
@@ -242,6 +248,98 @@ TEST_F(FullDisk, WriteThatFindsNoRoomIsFailure61) {
     const Bytes after = ReadBytes(disk / "MWORK" / "FAREA.DAT");
     ASSERT_GE(after.size(), 4096u);
     EXPECT_EQ(Bytes(after.begin(), after.begin() + 4096), BytesOf(RandomRecord(11)));
+}
+
+// User nobody, the data file's owner, holds a read lease on it as a file server holds one
+// for a client. The open for area 7 of the loop waits for it and tells the store's
+// observer; Ctrl+C, pressed as the wait begins, or the holder giving the lease up then,
+// ends the wait.
+class LeaseOnDataFile : public DataDirectory {
+  protected:
+    // What the store's observer was told, in order: "begins <seconds>", "ends <how>".
+    struct NotedWaits final : platform::WaitObserver {
+        std::vector<std::string>* told = nullptr;
+        std::function<void()> atBegin;
+        void WaitBegins(const platform::WaitSubject& subject, std::int64_t) override {
+            told->push_back((subject.what == platform::WaitFor::Lease ? "begins " : "other ") +
+                            std::to_string(subject.seconds));
+            atBegin();
+        }
+        void StillWaiting(const platform::WaitSubject&, int) override {}
+        void WaitEnds(const platform::WaitSubject&, int, platform::WaitEnd end) override {
+            told->push_back(end == platform::WaitEnd::Free      ? "ends free"
+                            : end == platform::WaitEnd::Stopped ? "ends stopped"
+                                                                : "ends given up");
+        }
+    };
+
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "a lease held by another user needs root to make that user";
+        // A background job ignores Ctrl+C from its start, and a run keeps it ignored.
+        struct sigaction interrupt {};
+        if (::sigaction(SIGINT, nullptr, &interrupt) != 0 || interrupt.sa_handler == SIG_IGN)
+            GTEST_SKIP() << "Ctrl+C is ignored in this process";
+        breakKeys.emplace();
+        DataDirectory::SetUp();
+        for (const fs::path& dir : {root, root / "MWORK"})
+            fs::permissions(dir, fs::perms(0755));
+        if (const std::string why = WhyNobodyCannotEnter(root / "MWORK"); !why.empty())
+            GTEST_SKIP() << why << " (set TMPDIR to a directory that others may enter)";
+        std::vector<AreaRecord> records;
+        for (std::uint32_t seed = 1; seed <= 8; ++seed)
+            records.push_back(RandomRecord(seed));
+        WriteRecords(records);
+        ASSERT_EQ(::chown(DataFile().c_str(), Nobody, Nobody), 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(DataFile().c_str(), &info), 0);
+        store.backedUpFile = {true, static_cast<std::uint64_t>(info.st_dev),
+                              static_cast<std::uint64_t>(info.st_ino)};
+        auto waits = std::make_unique<NotedWaits>();
+        waits->told = &told;
+        waits->atBegin = [this] { atBegin(); };
+        store.waits = std::move(waits);
+        if (!holder.Take(DataFile(), Nobody, LeaseHolder::GivingUp::WhenTold))
+            GTEST_SKIP() << "the file system here grants no lease";
+        std::ifstream breakTime("/proc/sys/fs/lease-break-time");
+        ASSERT_TRUE(breakTime >> leaseBreakSeconds);
+    }
+
+    std::optional<platform::BreakKeysIgnored> breakKeys;  // as a run ignores them
+    LeaseHolder holder;
+    std::vector<std::string> told;
+    std::function<void()> atBegin;
+    int leaseBreakSeconds = 0;
+};
+
+TEST_F(LeaseOnDataFile, GivenUpDuringTheWaitTheAreaIsOpenedForReadingAndWriting) {
+    bool givenUp = false;
+    atBegin = [&] { givenUp = holder.GiveUp(); };
+    OpenAndReadRecord(store, 7, AreaFileOpening::BackedUpFile);
+    EXPECT_TRUE(givenUp) << "the holder was not asked to give the lease up";
+    EXPECT_EQ(store.AreaFile.access(), platform::Access::ReadWrite);
+    EXPECT_EQ(BytesOf(store.AreaBuffer), BytesOf(RandomRecord(7)));
+    EXPECT_EQ(told, (std::vector<std::string>{"begins " + std::to_string(leaseBreakSeconds),
+                                              "ends free"}));
+}
+
+TEST_F(LeaseOnDataFile, CtrlCDuringTheWaitFailsTheOpenOfThatArea) {
+    atBegin = [] { ::raise(SIGINT); };
+    try {
+        OpenAndReadRecord(store, 7, AreaFileOpening::BackedUpFile);
+        ADD_FAILURE() << "the open completed";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(ExitStatusFor(failure.number), 70);
+        EXPECT_EQ(FailureLocation(failure.site), 65539u);
+        EXPECT_EQ(Describe(failure, TextEncoding::Utf8),
+                  "stopped by Ctrl+C while waiting for area 7 of " + DataFile().string() +
+                      ": held by another program under a lease; nothing of that area was "
+                      "written");
+    }
+    EXPECT_FALSE(store.AreaFile.IsOpen()) << "another access was taken instead";
+    EXPECT_EQ(told, (std::vector<std::string>{"begins " + std::to_string(leaseBreakSeconds),
+                                              "ends stopped"}));
+    EXPECT_TRUE(holder.GiveUp()) << "the holder was not asked to give the lease up";
 }
 
 }  // namespace

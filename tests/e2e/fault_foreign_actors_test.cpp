@@ -16,6 +16,7 @@
 
 #include "e2e/fault_support.h"
 #include "e2e/other_user.h"
+#include "support/lease_holder.h"
 
 namespace areaflag::testing {
 namespace {
@@ -36,44 +37,12 @@ TEST_F(FaultForeignActorsTest, ReadLeaseOfAnotherUserIsWaitedFor) {
     const std::string before = RandomRecords(50, 41);
     WriteData(before);
     ASSERT_EQ(::chown(dataFile_.c_str(), Nobody, Nobody), 0);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        // The holder: takes the lease, says so, and gives it up once asked (SIGIO).
-        ::close(ready[0]);
-        sigset_t io;
-        sigemptyset(&io);
-        sigaddset(&io, SIGIO);
-        ::sigprocmask(SIG_BLOCK, &io, nullptr);
-        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
-            ::_exit(2);
-        const int fd = ::open(dataFile_.c_str(), O_RDONLY);
-        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
-            ::_exit(3);
-        if (::write(ready[1], "r", 1) != 1)
-            ::_exit(4);
-        struct timespec wait = {20, 0};
-        const int asked = ::sigtimedwait(&io, nullptr, &wait);
-        struct timespec pause = {0, 50000000};
-        ::nanosleep(&pause, nullptr);
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        ::_exit(asked == SIGIO ? 0 : 5);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    const bool leased = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    if (!leased) {
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
+    LeaseHolder holder;
+    if (!holder.Take(dataFile_, Nobody, LeaseHolder::GivingUp::WhenAsked))
         GTEST_SKIP() << "the file system here grants no lease";
-    }
     const RunOutcome outcome = RunConfig(Config(50));
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lease was not broken";
+    EXPECT_TRUE(holder.AskedToGiveUp());
+    EXPECT_TRUE(holder.GiveUp()) << "the lease was not broken";
     EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 0)
         << outcome.exit.status << " " << LastWordsOf(outcome);
     EXPECT_TRUE(HoldsBytes(Data(), WithBit4(before, 1, 50, true)));

@@ -1,16 +1,20 @@
-// A run that waits for another program says so: on a terminal a line below the last one,
-// renewed each second and gone when the wait is over; in a log a line when the wait has
-// begun and one when it ended. Ctrl+C, ignored all through a run otherwise, ends it during
-// a wait, at that safe point.
+// A run that waits for another program (a lock, or a lease on the data file) says so: on
+// a terminal a line below the last one, renewed each second and gone when the wait is
+// over; in a log a line when the wait has begun and one when it ended. Ctrl+C, ignored all
+// through a run otherwise, ends it during a wait, at that safe point.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "e2e/fault_support.h"
+#include "e2e/other_user.h"
+#include "support/lease_holder.h"
 
 namespace areaflag::testing {
 namespace {
@@ -200,6 +204,107 @@ TEST_F(FaultWaitTest, WaitInALogIsALineAtItsBeginAndOneAtItsEnd) {
     EXPECT_EQ(lines[4].rfind("areaflag: FAREA.DAT for the backup free after ", 0), 0u) << lines[4];
     EXPECT_EQ(lines[5], "Processing File Area # 1 ");
     EXPECT_EQ(lines.back(), CompletionLine(before_, 1, Areas, true));
+}
+
+// The data file's owner, user nobody, holds a read lease on it, as a file server holds one
+// for a client, and gives it up only when the test says so: the run's first open of the
+// file, for the count, waits for it.
+class FaultLeaseWaitTest : public BoardTest {
+  protected:
+    static constexpr int Areas = 40;
+
+    void SetUp() override {
+        BoardTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a lease held by another user needs root to make that user";
+        before_ = WithBit4(RandomRecords(Areas, 51), 1, Areas, false);
+        WriteData(before_);
+        ASSERT_EQ(::chown(dataFile_.c_str(), Nobody, Nobody), 0);
+        if (!holder_.Take(dataFile_, Nobody, LeaseHolder::GivingUp::WhenTold))
+            GTEST_SKIP() << "the file system here grants no lease";
+        std::ifstream breakTime("/proc/sys/fs/lease-break-time");
+        ASSERT_TRUE(breakTime >> leaseBreakSeconds_);
+    }
+
+    SessionOptions RunOptions() {
+        return Options(ConfigText({"C:\\BBS", "on", "1", std::to_string(Areas)}));
+    }
+
+    std::string WaitWords() const {
+        return "waiting for FAREA.DAT, which another program holds under a lease: ";
+    }
+
+    std::string before_;
+    LeaseHolder holder_;
+    int leaseBreakSeconds_ = 0;
+};
+
+TEST_F(FaultLeaseWaitTest, LeaseIsShownEachSecondAndTheRunCompletesOnceItIsGivenUp) {
+    TerminalSession session(RunOptions());
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(holder_.AskedToGiveUp()) << "the run's open did not ask for the lease";
+    const std::string of = " s of " + std::to_string(leaseBreakSeconds_);
+    ASSERT_TRUE(session.WaitForText(WaitWords() + "0" + of)) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForText(WaitWords() + "1" + of)) << session.ScreenText();
+    EXPECT_EQ(session.CursorRow(), RowWith(session.Rows(), WaitWords()));
+    EXPECT_TRUE(HoldsBytes(Data(), before_));
+    EXPECT_FALSE(Backup().has_value()) << "backed up while the open waited";
+
+    EXPECT_TRUE(holder_.GiveUp());
+    const ExitResult exit = session.Wait();
+    EXPECT_TRUE(exit.exited && exit.status == 0) << session.ScreenText();
+    EXPECT_EQ(RowWith(session.Rows(), "waiting for"), 0) << session.ScreenText();
+    EXPECT_EQ(LastProgressArea(session.Rows()), Areas);
+    EXPECT_TRUE(HoldsBytes(Data(), WithBit4(before_, 1, Areas, true)));
+    EXPECT_TRUE(HoldsBytes(Backup(), before_));
+}
+
+// In a log, the wait comes before anything the run prints, as the count's open is the
+// run's first; the line at its end says that the file came free.
+TEST_F(FaultLeaseWaitTest, LeaseInALogIsALineAtItsBeginAndOneAtItsEnd) {
+    SessionOptions options = RunOptions();
+    options.noControllingTerminal = true;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.Start());
+    const std::string begun =
+        "areaflag: waiting for FAREA.DAT, which another program holds under a lease, up to " +
+        std::to_string(leaseBreakSeconds_) + " s";
+    ASSERT_TRUE(session.WaitForText(begun)) << session.ErrorOutput();
+    EXPECT_TRUE(holder_.GiveUp());
+    const ExitResult exit = session.Wait();
+    EXPECT_TRUE(exit.exited && exit.status == 0) << session.ErrorOutput();
+    const std::vector<std::string> lines = LinesOf(session.ErrorOutput());
+    ASSERT_GE(lines.size(), 4u) << session.ErrorOutput();
+    EXPECT_EQ(lines[0], begun);
+    EXPECT_EQ(lines[1].rfind("areaflag: FAREA.DAT free after ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "Backing up FAREA.DAT to FAREA.001");
+    EXPECT_EQ(lines.back(), CompletionLine(before_, 1, Areas, true));
+}
+
+// Ctrl+C while the open waits: the run ends there with failure 70 at the open, in words
+// that name the file as line 1 gave it, no other access is taken instead, and nothing is
+// copied or written.
+TEST_F(FaultLeaseWaitTest, CtrlCDuringTheWaitEndsTheRunAtTheOpen) {
+    TerminalSession session(RunOptions());
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(holder_.AskedToGiveUp()) << "the run's open did not ask for the lease";
+    ASSERT_TRUE(session.WaitForText(WaitWords())) << session.ScreenText();
+    session.SendInput("\x03");
+    RunOutcome outcome;
+    outcome.exit = session.Wait();
+    outcome.rows = session.Rows();
+    EXPECT_TRUE(outcome.exit.exited && outcome.exit.status == 70)
+        << outcome.exit.status << " signal " << outcome.exit.signal;
+    const std::vector<std::string> rows = UsedRows(outcome);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "Error 70 at pgm-ctr: 65539");
+    EXPECT_EQ(RowWith(rows, "waiting for"), 0) << session.ScreenText();
+    EXPECT_EQ(LastWordsOf(outcome), "areaflag: stopped by Ctrl+C while waiting for " + dataFile_ +
+                                        ": held by another program under a lease; nothing was "
+                                        "copied or changed (line 1 of C:\\RUN.CFG: \"C:\\BBS\")");
+    EXPECT_TRUE(holder_.GiveUp()) << "the lease was not held to the end";
+    EXPECT_TRUE(HoldsBytes(Data(), before_));
+    EXPECT_FALSE(Backup().has_value()) << "a backup was made";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/posix/dos_names.h"
@@ -135,25 +136,78 @@ struct HostOpen {
     bool foreignHardLink = false;
     FileIdentity identity;
     std::int64_t length = -1;
+    const char* stoppedBy = nullptr;  // the break key that stopped a wait for a lease,
+    std::string leasedPath;           // ... on the file at this host path
 };
+
+// How long the system gives a lease's holder to give it up before it takes the lease away
+// itself; 45 s, the system's default, where it does not say.
+int LeaseBreakSeconds() {
+    constexpr int SystemDefault = 45;
+    const int fd = ::open("/proc/sys/fs/lease-break-time", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return SystemDefault;
+    char text[24];
+    const ssize_t got = posix::RetryOnInterrupt([&] { return ::read(fd, text, sizeof text - 1); });
+    ::close(fd);
+    if (got <= 0)
+        return SystemDefault;
+    text[got] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(text, &end, 10);
+    if (end == text || errno != 0 || seconds < 0 || seconds > INT_MAX)
+        return SystemDefault;
+    return static_cast<int>(seconds);
+}
+
+// Another program holds a lease on the file (a file server's delegation or oplock). Each
+// open without blocking asks the holder to give it up (the system signals it once) and is
+// refused at once while it has not, so the opens are tried again through a wait loop,
+// which shows the wait and lets a break key stop it. Once the lease-break time is over the
+// system takes the lease away itself: a last, blocking open waits for that. Only a regular
+// file is waited for so, which cannot hold the open as a FIFO would. Returns 0 with the
+// file open, else the errno of the last open (EWOULDBLOCK when a break key stopped it).
+int OpenUnderLease(FileName& name, const std::string& hostPath, int flags, const WaitWatch& watch,
+                   HostOpen& opened) {
+    const int seconds = LeaseBreakSeconds();
+    const WaitWatch leaseWatch{watch.observer, {WaitFor::Lease, watch.subject.area, seconds}};
+    // The loop tells the observer of the end as it goes, which may set errno.
+    WaitLoop wait(leaseWatch, seconds);
+    while (wait.TryAgain()) {
+        opened.fd = posix::OpenPreparedPath(name, hostPath, flags | O_NONBLOCK, opened.reason);
+        if (opened.fd >= 0)
+            return 0;
+        if (errno != EWOULDBLOCK) {
+            wait.GaveUp();
+            return errno;
+        }
+    }
+    opened.stoppedBy = wait.StoppedBy();
+    if (opened.stoppedBy != nullptr) {
+        opened.leasedPath = hostPath;
+        return EWOULDBLOCK;
+    }
+    opened.fd = posix::OpenPreparedPath(name, hostPath, flags, opened.reason);
+    if (opened.fd < 0)
+        return errno;
+    wait.CameFree();
+    return 0;
+}
 
 // Opens without blocking on a FIFO or a device and without taking a controlling
 // terminal; only a regular file is kept. O_NONBLOCK stays set on it: for a regular file
 // it changes no read or write, and clearing it would cost one more call on every open.
-HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access) {
+HostOpen OpenRegular(FileName& name, const std::string& hostPath, Access access,
+                     const WaitWatch& watch) {
     HostOpen opened;
-    opened.fd = posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY | O_NONBLOCK,
-                                        opened.reason);
-    if (opened.fd < 0 && errno == EWOULDBLOCK && IsRegularFile(hostPath)) {
-        // Another program holds a lease on the file (a file server's delegation or oplock):
-        // a blocking open asks it to give the lease up and waits for that, no longer than
-        // the system's lease-break time. Only a regular file is opened so, which cannot
-        // hold the open as a FIFO would.
-        opened.fd =
-            posix::OpenPreparedPath(name, hostPath, OpenFlags(access) | O_NOCTTY, opened.reason);
-    }
+    const int flags = OpenFlags(access) | O_NOCTTY;
+    opened.fd = posix::OpenPreparedPath(name, hostPath, flags | O_NONBLOCK, opened.reason);
+    int err = opened.fd < 0 ? errno : 0;
+    if (err == EWOULDBLOCK && IsRegularFile(hostPath))
+        err = OpenUnderLease(name, hostPath, flags, watch, opened);
     if (opened.fd < 0) {
-        opened.err = errno;
+        opened.err = err;
         // A FIFO without a reader or a socket answers ENXIO: it is there, but no file. The
         // open followed no link it would not trust, so what lies under the name is what it
         // reached.
@@ -189,7 +243,8 @@ bool IsMissing(int err) {
 
 }  // namespace
 
-FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
+FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
+                  const WaitWatch& watch) {
     FileOpen result;
     if (name.learnt().refusal != Refusal::None) {
         posix::ExplainUnresolved(name.text(), posix::ResolvedName{name.learnt().refusal, {}, false},
@@ -197,12 +252,12 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
         return result;
     }
     // The name as written first: when it exists exactly, that is what the resolver finds.
-    HostOpen opened = OpenRegular(name, name.learnt().literalPath, access);
+    HostOpen opened = OpenRegular(name, name.learnt().literalPath, access, watch);
     if (opened.fd >= 0 && !name.learnt().foundPath.empty())
         name.learnt().foundPath.clear();  // the exact spelling is there (again), and wins
     if (opened.fd < 0 && IsMissing(opened.err) && !name.learnt().foundPath.empty()) {
         // No exact match now either: the file the lookup found last time, if it is still there.
-        opened = OpenRegular(name, name.learnt().foundPath, access);
+        opened = OpenRegular(name, name.learnt().foundPath, access, watch);
     }
     if (opened.fd < 0 && IsMissing(opened.err)) {
         const posix::ResolvedName resolved = posix::ResolveDosName(name.text());
@@ -212,7 +267,7 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
                                      resolved, result);
             return result;
         }
-        opened = OpenRegular(name, resolved.hostPath, access);
+        opened = OpenRegular(name, resolved.hostPath, access, watch);
         if (opened.fd >= 0) {
             name.learnt().foundPath = resolved.hostPath;
         } else {
@@ -223,6 +278,12 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
         result.refusal = Refusal::ForeignHardLink;
         result.hostPath = posix::AbsoluteHostPath(
             name.learnt().foundPath.empty() ? name.learnt().literalPath : name.learnt().foundPath);
+        return result;
+    }
+    if (opened.stoppedBy != nullptr) {
+        result.refusal = Refusal::SharingViolation;
+        result.stoppedBy = opened.stoppedBy;
+        result.hostPath = posix::AbsoluteHostPath(opened.leasedPath);
         return result;
     }
     if (opened.fd < 0) {

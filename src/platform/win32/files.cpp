@@ -111,7 +111,10 @@ FileName MakeFileName(const std::string& name) {
     return FileName(name);
 }
 
-FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected) {
+// An oplock's break is the system's own business on Windows: the open is not refused
+// meanwhile, so there is no wait to show.
+FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
+                  const WaitWatch& /*watch*/) {
     FileOpen result;
     if (name.learnt().refusal != Refusal::None) {
         result.refusal = name.learnt().refusal;
