@@ -62,6 +62,7 @@ void NextRow(Console& con) {
     }
 }
 
+// The model as the frames read it.
 ModelCells CellsOf(const Console& con) {
     return ModelCells{con.columns, con.rows,         con.cellBytes.data(), con.cellColours.data(),
                       con.topRow,  con.cursorColumn, con.cursorRow};

@@ -66,7 +66,7 @@ inline bool WritesPlainLines(const Console& con) {
 // The cell shown at (column, row), both 1-based.
 Cell CellAt(const Console& con, int column, int row);
 
-// A display of plain lines gets what was printed at every line end, when the screen is
+// Plain lines get what was printed at every line end, when the screen is
 // cleared, before a command runs and at the end of the run. A display that takes frames
 // gets, after a change, a frame when one is due: the difference between the model and
 // what it shows; and the whole difference, at once, before a command runs, when a report
