@@ -6,7 +6,6 @@
 #include <new>
 #include <utility>
 
-#include "console/frame.h"
 #include "platform/steady_clock.h"
 
 namespace areaflag {
@@ -44,12 +43,12 @@ void ScrollUp(Console& con) {
     std::fill_n(con.cellBytes.begin() + top, columns, ' ');
     std::fill_n(con.cellColours.begin() + top, columns, con.TextColour);
     con.topRow = (con.topRow + 1) % con.rows;
-    if (con.framed) {
-        ++con.pace.scrolls;
-        con.pace.scrollColour = con.TextColour;
-        NoteChanged(con, (con.topRow + con.rows - 1) % con.rows, 1, con.columns);
-    } else if (con.screen) {
-        con.screen->Scroll(con.TextColour);
+    // Plain lines know no rows: the line end has said it.
+    if (DrawsFrames(con)) {
+        FramePace& pace = con.frames.pace;
+        ++pace.scrolls;
+        pace.scrollColour = con.TextColour;
+        NoteChanged(pace, (con.topRow + con.rows - 1) % con.rows, 1, con.columns);
     }
 }
 
@@ -63,28 +62,39 @@ void NextRow(Console& con) {
     }
 }
 
-// A display that takes frames is told the cursor with each frame.
-void TellCursor(const Console& con) {
-    if (con.screen && !con.framed)
-        con.screen->Cursor(con.cursorColumn, con.cursorRow);
+// The model as the frames read it.
+ModelCells CellsOf(const Console& con) {
+    return ModelCells{con.columns, con.rows,         con.cellBytes.data(), con.cellColours.data(),
+                      con.topRow,  con.cursorColumn, con.cursorRow};
 }
 
 // A frame when one is due; the pace keeps the clock from being asked when nothing changed.
+// The cursor goes with each frame.
 void ShowWhenDue(Console& con) {
-    if (!con.pace.pending)
+    if (!con.frames.pace.pending)
         return;
     const std::int64_t now = platform::SteadyMicroseconds();
-    if (now >= con.pace.nextFrameAt)
-        SendDueFrame(con, now);
+    if (now >= con.frames.pace.nextFrameAt)
+        SendDueFrame(con.frames, CellsOf(con), now);
 }
 
-// What was printed, to the display: a display of plain lines gets it now, one that takes
-// frames with the next frame that is due.
+// What was printed, to the display: plain lines get it now, a display that takes frames
+// with the next frame that is due.
 void ShowPrinted(Console& con) {
-    if (con.framed)
+    if (DrawsFrames(con))
         ShowWhenDue(con);
-    else if (con.screen)
-        con.screen->Flush();
+    else if (con.lines)
+        con.lines->Flush();
+}
+
+// The model's cells at `column` on the cursor's row, `count` of them, were written: noted
+// for the next frame, or given to the plain lines.
+void ShowWritten(Console& con, int column, const unsigned char* bytes, std::size_t count) {
+    if (DrawsFrames(con))
+        NoteChanged(con.frames.pace, StoredRow(con, con.cursorRow), column,
+                    column + static_cast<int>(count) - 1);
+    else if (con.lines)
+        con.lines->Text(bytes, count);
 }
 
 // The fitting rule: a text that fits on one row is never split across two.
@@ -104,10 +114,7 @@ std::size_t PlaceOnRow(Console& con, const unsigned char* bytes, std::size_t cou
     const std::size_t first = RowStart(con, con.cursorRow) + static_cast<std::size_t>(column - 1);
     std::copy_n(bytes, n, con.cellBytes.begin() + first);
     std::fill_n(con.cellColours.begin() + first, n, colour);
-    if (con.framed)
-        NoteChanged(con, StoredRow(con, con.cursorRow), column, column + static_cast<int>(n) - 1);
-    else if (con.screen)
-        con.screen->Write(column, con.cursorRow, bytes, n, colour);
+    ShowWritten(con, column, bytes, n);
     con.cursorColumn = column + static_cast<int>(n);
     return n;
 }
@@ -121,7 +128,6 @@ void WriteBytes(Console& con, const unsigned char* bytes, std::size_t count) {
         if (con.cursorColumn > con.columns)
             NextRow(con);
     }
-    TellCursor(con);
 }
 
 // The fitting rule, then the bytes.
@@ -134,23 +140,35 @@ void PrintBytes(Console& con, const char* bytes, std::size_t count) {
 
 }  // namespace
 
-Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevice> screen) {
+Console MakeConsole(int columns, int rows) {
     Console con;
     con.columns = columns > 0 ? columns : 80;
     con.rows = rows > 0 ? rows : 25;
     const std::size_t cells = static_cast<std::size_t>(con.columns) * con.rows;
     con.cellBytes.assign(cells, ' ');
     con.cellColours.assign(cells, con.TextColour);
-    con.screen = std::move(screen);
-    if (con.screen && con.screen->TakesFrames())
-        StartFrames(con);
+    return con;
+}
+
+Console MakeConsole(int columns, int rows, std::unique_ptr<platform::FrameDisplay> display) {
+    Console con = MakeConsole(columns, rows);
+    if (display) {
+        con.frames.display = std::move(display);
+        StartFrames(con.frames, CellsOf(con));
+    }
+    return con;
+}
+
+Console MakeConsole(int columns, int rows, std::unique_ptr<platform::PlainLines> lines) {
+    Console con = MakeConsole(columns, rows);
+    con.lines = std::move(lines);
     return con;
 }
 
 Console::~Console() {
     // The last frame: what the display lacks of the model, before the display is given
-    // back and the run's last words come below it.
-    if (!framed || !screen)
+    // back and the run's last words come below it. Plain lines end themselves.
+    if (!DrawsFrames(*this))
         return;
     try {
         ShowScreenNow(*this);
@@ -160,11 +178,11 @@ Console::~Console() {
 }
 
 void ShowScreenNow(Console& con) {
-    if (con.framed) {
-        if (con.pace.pending)
-            SendFrame(con);
-    } else if (con.screen) {
-        con.screen->Flush();
+    if (DrawsFrames(con)) {
+        if (con.frames.pace.pending)
+            SendFrame(con.frames, CellsOf(con));
+    } else if (con.lines) {
+        con.lines->Flush();
     }
 }
 
@@ -175,7 +193,7 @@ Cell CellAt(const Console& con, int column, int row) {
 
 void WriteCharacters(Console& con, const Text& text) {
     WriteBytes(con, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    if (con.framed)
+    if (DrawsFrames(con))
         ShowWhenDue(con);
 }
 
@@ -185,41 +203,38 @@ void ClearScreen(Console& con) {
     con.topRow = 0;
     con.cursorColumn = 1;
     con.cursorRow = 1;
-    if (con.framed) {
+    // Plain lines show no clear.
+    if (DrawsFrames(con)) {
         // Everything before the clear is gone: the frame clears the display and sends
         // what was written since.
-        FramePace& pace = con.pace;
+        FramePace& pace = con.frames.pace;
         std::fill(pace.firstChanged.begin(), pace.firstChanged.end(), con.columns + 1);
         std::fill(pace.lastChanged.begin(), pace.lastChanged.end(), 0);
         pace.scrolls = 0;
         pace.cleared = true;
         pace.clearColour = con.TextColour;
         pace.pending = true;
-    } else if (con.screen) {
-        con.screen->Clear(con.TextColour);
     }
-    TellCursor(con);
     ShowPrinted(con);
 }
 
 void PrintText(Console& con, const Text& text) {
     PrintBytes(con, text.data(), text.size());
-    if (con.framed)
+    if (DrawsFrames(con))
         ShowWhenDue(con);
 }
 
 void PrintNumber(Console& con, int number) {
     const NumberDigits digits = FormatNumber(number);
     PrintBytes(con, digits.bytes, digits.length);
-    if (con.framed)
+    if (DrawsFrames(con))
         ShowWhenDue(con);
 }
 
 void EndLine(Console& con) {
     NextRow(con);
-    if (con.screen && !con.framed)
-        con.screen->LineEnd();
-    TellCursor(con);
+    if (con.lines)
+        con.lines->EndLine();
     ShowPrinted(con);
 }
 
@@ -242,11 +257,7 @@ void PrintLineWithNumber(Console& con, const Text& text, int number) {
     std::memcpy(cells, text.data(), text.size());
     std::memcpy(cells + text.size(), digits.bytes, digits.length);
     std::fill_n(con.cellColours.begin() + first, length, con.TextColour);
-    if (con.framed)
-        NoteChanged(con, StoredRow(con, con.cursorRow), column,
-                    column + static_cast<int>(length) - 1);
-    else if (con.screen)
-        con.screen->Write(column, con.cursorRow, cells, length, con.TextColour);
+    ShowWritten(con, column, cells, length);
     con.cursorColumn = column + static_cast<int>(length);
     EndLine(con);
 }
@@ -287,29 +298,33 @@ Text NumberText(long long number) {
 }
 
 void HandDisplayOver(Console& con) {
-    if (!con.screen)
+    if (con.lines)
+        con.lines->Flush();
+    if (!DrawsFrames(con))
         return;
-    if (con.framed)
-        SendFrame(con);
-    con.screen->Cursor(con.cursorColumn, con.cursorRow);
-    con.screen->CursorVisible(true);
-    con.screen->Flush();
+    SendFrame(con.frames, CellsOf(con));
+    platform::FrameDisplay& display = *con.frames.display;
+    display.Cursor(con.cursorColumn, con.cursorRow);
+    display.CursorVisible(true);
+    display.Flush();
 }
 
 void TakeDisplayBack(Console& con) {
-    if (!con.screen)
+    if (con.lines)
+        con.lines->Flush();
+    if (!DrawsFrames(con))
         return;
-    con.screen->TakeBack();
-    if (con.framed)
-        ForgetShownRows(con);
-    con.screen->Cursor(con.cursorColumn, con.cursorRow);
-    con.screen->CursorVisible(false);
+    platform::FrameDisplay& display = *con.frames.display;
+    display.TakeBack();
+    ForgetShownRows(con.frames);
+    display.Cursor(con.cursorColumn, con.cursorRow);
+    display.CursorVisible(false);
     // The cursor hidden now, not with the next frame, which may be a while away.
-    con.screen->Flush();
+    display.Flush();
 }
 
 void ShowWaitLine(Console& con, const Text& text) {
-    if (!con.framed)
+    if (!DrawsFrames(con))
         return;
     const auto columns = static_cast<std::size_t>(con.columns);
     if (con.waitRow == 0) {
@@ -333,9 +348,9 @@ void ShowWaitLine(Console& con, const Text& text) {
     // row's end leaves the terminal's cursor waiting to wrap too.
     const int written = std::max(static_cast<int>(length), con.waitLength);
     if (written > 0)
-        NoteChanged(con, StoredRow(con, con.waitRow), 1, written);
+        NoteChanged(con.frames.pace, StoredRow(con, con.waitRow), 1, written);
     con.waitLength = static_cast<int>(length);
-    SendFrame(con);
+    SendFrame(con.frames, CellsOf(con));
 }
 
 void RemoveWaitLine(Console& con) {
@@ -345,7 +360,7 @@ void RemoveWaitLine(Console& con) {
     std::copy(con.waitRowBytes.begin(), con.waitRowBytes.end(), con.cellBytes.begin() + first);
     std::copy(con.waitRowColours.begin(), con.waitRowColours.end(),
               con.cellColours.begin() + first);
-    NoteChanged(con, StoredRow(con, con.waitRow), 1, con.columns);
+    NoteChanged(con.frames.pace, StoredRow(con, con.waitRow), 1, con.columns);
     con.waitRow = 0;
     con.waitLength = 0;
 }

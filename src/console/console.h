@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/screen_device.h"
+#include "console/frame.h"
+#include "platform/display.h"
 #include "text/text.h"
 
 namespace areaflag {
@@ -15,50 +16,11 @@ struct Cell {
     std::uint8_t colour = 7;
 };
 
-// What a display that takes frames shows, as the frames sent so far have left it: its
-// cells, as a ring in screen order from `topRow` on as the model's are, and for each stored
-// row whether another program (the command interpreter) may have written over it since.
-struct ShownScreen {
-    std::vector<unsigned char> cellBytes;
-    std::vector<std::uint8_t> cellColours;
-    int topRow = 0;
-    std::vector<unsigned char> rowOverwritten;
-};
-
-// What the model did since the last frame, and when the next one may go.
-struct FramePace {
-    // Per stored row of the model, the first and last column written since the last frame
-    // (first greater than last: none).
-    std::vector<int> firstChanged;
-    std::vector<int> lastChanged;
-    int scrolls = 0;  // rows scrolled since the last frame
-    std::uint8_t scrollColour = 7;
-    bool cleared = false;  // the screen was cleared since the last frame
-    std::uint8_t clearColour = 7;
-    bool pending = false;  // anything changed since the last frame
-    // Not before this moment (platform::SteadyMicroseconds): none in the run's first
-    // QuietStartMicroseconds, at most one every FrameIntervalMicroseconds, after a frame
-    // four times as long as it took to send (up to LongestFrameWaitMicroseconds), and
-    // none while the line has yet to send the last one.
-    std::int64_t nextFrameAt = 0;
-    std::int64_t quietUntil = 0;  // the end of the run's first QuietStartMicroseconds
-};
-
-// The pace of a progress display: a few frames a second. A frame of a fast loop is mostly
-// numbers that are stale by the time a slow line has carried them, and a terminal that
-// cannot say how much it has yet to send (a pseudo-terminal) queues whatever it is given.
-constexpr std::int64_t FrameIntervalMicroseconds = 1000000 / 4;
-// No frame in a run's first half second: a short run shows its final screen only.
-constexpr std::int64_t QuietStartMicroseconds = 1000000 / 2;
-// The most a slow frame keeps the next one away.
-constexpr std::int64_t LongestFrameWaitMicroseconds = 1000000;
-// How often a line that is still sending the last frame is asked again.
-constexpr std::int64_t StillSendingMicroseconds = 1000000 / 20;
-
 // The console: the whole screen as the program believes it to be, its own cursor
-// (1-based), the colour written into every cell, and the display that shows it. Without
-// a display (`screen` empty) it is the model alone, as tests use it. When it goes out of
-// scope, the display is sent what differs from the model and given back as it was found.
+// (1-based), the colour written into every cell, and the display that shows it: one that
+// takes frames, or plain lines. Without either it is the model alone, as tests use it.
+// When it goes out of scope, the display is sent what differs from the model and given
+// back as it was found, or the plain lines are ended and written out.
 struct Console {
     Console() = default;
     Console(Console&&) = default;
@@ -77,11 +39,8 @@ struct Console {
     std::vector<unsigned char> cellBytes;
     std::vector<std::uint8_t> cellColours;
     int topRow = 0;
-    std::unique_ptr<platform::ScreenDevice> screen;
-    // Kept only for a display that takes frames (`framed`).
-    bool framed = false;
-    ShownScreen shown;
-    FramePace pace;
+    Frames frames;
+    std::unique_ptr<platform::PlainLines> lines;
     // While a wait line stands (ShowWaitLine): its screen row, the columns it takes, and
     // what the row held before.
     int waitRow = 0;
@@ -92,12 +51,22 @@ struct Console {
 
 // A blank console of the given size (80 x 25 for a size of 0 or less), with the display
 // given, or none.
-Console MakeConsole(int columns, int rows, std::unique_ptr<platform::ScreenDevice> screen = {});
+Console MakeConsole(int columns, int rows);
+Console MakeConsole(int columns, int rows, std::unique_ptr<platform::FrameDisplay> display);
+Console MakeConsole(int columns, int rows, std::unique_ptr<platform::PlainLines> lines);
+
+// Whether the console draws on a display that takes frames, or writes plain lines.
+inline bool DrawsFrames(const Console& con) {
+    return con.frames.display != nullptr;
+}
+inline bool WritesPlainLines(const Console& con) {
+    return con.lines != nullptr;
+}
 
 // The cell shown at (column, row), both 1-based.
 Cell CellAt(const Console& con, int column, int row);
 
-// A display of plain lines gets what was printed at every line end, when the screen is
+// Plain lines get what was printed at every line end, when the screen is
 // cleared, before a command runs and at the end of the run. A display that takes frames
 // gets, after a change, a frame when one is due: the difference between the model and
 // what it shows; and the whole difference, at once, before a command runs, when a report

@@ -1,6 +1,7 @@
 #include "console/frame.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/steady_clock.h"
@@ -13,8 +14,8 @@ namespace {
 // skipped: moving the display's cursor costs about as many bytes.
 constexpr int GapWorthSending = 8;
 
-std::size_t StoredRowStart(const Console& con, int stored) {
-    return static_cast<std::size_t>(stored) * static_cast<std::size_t>(con.columns);
+std::size_t StoredRowStart(int columns, int stored) {
+    return static_cast<std::size_t>(stored) * static_cast<std::size_t>(columns);
 }
 
 void NoChanges(FramePace& pace, int rows, int columns) {
@@ -23,8 +24,7 @@ void NoChanges(FramePace& pace, int rows, int columns) {
 }
 
 // Blanks every shown cell in `colour`: the display was cleared or scrolled past every row.
-void ShowBlank(Console& con, std::uint8_t colour) {
-    ShownScreen& shown = con.shown;
+void ShowBlank(ShownScreen& shown, std::uint8_t colour) {
     std::fill(shown.cellBytes.begin(), shown.cellBytes.end(), ' ');
     std::fill(shown.cellColours.begin(), shown.cellColours.end(), colour);
     std::fill(shown.rowOverwritten.begin(), shown.rowOverwritten.end(), 0);
@@ -33,16 +33,15 @@ void ShowBlank(Console& con, std::uint8_t colour) {
 
 // Moves what the display shows up by `count` rows (fewer than the screen's), blank rows in
 // `colour` coming in at the bottom.
-void ShowScrolled(Console& con, int count, std::uint8_t colour) {
-    ShownScreen& shown = con.shown;
-    const auto columns = static_cast<std::size_t>(con.columns);
+void ShowScrolled(ShownScreen& shown, const ModelCells& model, int count, std::uint8_t colour) {
+    const auto columns = static_cast<std::size_t>(model.columns);
     for (int i = 0; i < count; ++i) {
         const int stored = shown.topRow;
-        const std::size_t start = StoredRowStart(con, stored);
+        const std::size_t start = StoredRowStart(model.columns, stored);
         std::fill_n(shown.cellBytes.begin() + start, columns, ' ');
         std::fill_n(shown.cellColours.begin() + start, columns, colour);
         shown.rowOverwritten[stored] = 0;
-        shown.topRow = (shown.topRow + 1) % con.rows;
+        shown.topRow = (shown.topRow + 1) % model.rows;
     }
 }
 
@@ -52,18 +51,17 @@ constexpr int BlanksWorthErasing = 4;
 
 // Sends cells `first` to `last` (1-based columns) of screen row `row`, one write for each
 // run of one colour; blanks of one colour that reach the row's end are erased.
-void SendCells(Console& con, int row, const unsigned char* bytes, const std::uint8_t* colours,
-               int first, int last) {
-    if (last == con.columns) {
+void SendCells(platform::FrameDisplay& display, int columns, int row, const unsigned char* bytes,
+               const std::uint8_t* colours, int first, int last) {
+    if (last == columns) {
         int blanksFrom = last + 1;
         while (blanksFrom > first && bytes[blanksFrom - 2] == ' ' &&
                colours[blanksFrom - 2] == colours[last - 1])
             --blanksFrom;
         if (last - blanksFrom + 1 >= BlanksWorthErasing) {
-            SendCells(con, row, bytes, colours, first, blanksFrom - 1);
-            con.screen->EraseToRowEnd(blanksFrom, row,
-                                      static_cast<std::size_t>(last - blanksFrom + 1),
-                                      colours[last - 1]);
+            SendCells(display, columns, row, bytes, colours, first, blanksFrom - 1);
+            display.EraseToRowEnd(blanksFrom, row, static_cast<std::size_t>(last - blanksFrom + 1),
+                                  colours[last - 1]);
             return;
         }
     }
@@ -72,8 +70,8 @@ void SendCells(Console& con, int row, const unsigned char* bytes, const std::uin
         int to = from;
         while (to < last && colours[to] == colours[from - 1])
             ++to;
-        con.screen->Write(from, row, bytes + from - 1, static_cast<std::size_t>(to - from + 1),
-                          colours[from - 1]);
+        display.Write(from, row, bytes + from - 1, static_cast<std::size_t>(to - from + 1),
+                      colours[from - 1]);
         from = to + 1;
     }
 }
@@ -88,15 +86,17 @@ bool Same(const unsigned char* modelBytes, const std::uint8_t* modelColours,
 // Sends the changed cells of screen row `row` within the columns the model wrote, and
 // takes them into what the display shows. On a row another program wrote over, every cell
 // the model wrote is sent, whatever the display was last sent there.
-void SendRow(Console& con, int row, int stored, int shownStored, int first, int last) {
-    const std::size_t modelStart = StoredRowStart(con, stored);
-    const std::size_t shownStart = StoredRowStart(con, shownStored);
-    const unsigned char* modelBytes = con.cellBytes.data() + modelStart;
-    const std::uint8_t* modelColours = con.cellColours.data() + modelStart;
-    unsigned char* shownBytes = con.shown.cellBytes.data() + shownStart;
-    std::uint8_t* shownColours = con.shown.cellColours.data() + shownStart;
-    if (con.shown.rowOverwritten[shownStored] != 0) {
-        SendCells(con, row, modelBytes, modelColours, first, last);
+void SendRow(Frames& frames, const ModelCells& model, int row, int stored, int shownStored,
+             int first, int last) {
+    const std::size_t modelStart = StoredRowStart(model.columns, stored);
+    const std::size_t shownStart = StoredRowStart(model.columns, shownStored);
+    const unsigned char* modelBytes = model.bytes + modelStart;
+    const std::uint8_t* modelColours = model.colours + modelStart;
+    unsigned char* shownBytes = frames.shown.cellBytes.data() + shownStart;
+    std::uint8_t* shownColours = frames.shown.cellColours.data() + shownStart;
+    platform::FrameDisplay& display = *frames.display;
+    if (frames.shown.rowOverwritten[shownStored] != 0) {
+        SendCells(display, model.columns, row, modelBytes, modelColours, first, last);
     } else {
         int column = first;
         while (column <= last) {
@@ -117,7 +117,7 @@ void SendRow(Console& con, int row, int stored, int shownStored, int first, int 
                     runEnd = column;
                 }
             }
-            SendCells(con, row, modelBytes, modelColours, runStart, runEnd);
+            SendCells(display, model.columns, row, modelBytes, modelColours, runStart, runEnd);
             column = runEnd + 1;
         }
     }
@@ -128,49 +128,52 @@ void SendRow(Console& con, int row, int stored, int shownStored, int first, int 
 
 }  // namespace
 
-void StartFrames(Console& con) {
-    con.framed = true;
-    con.shown.cellBytes = con.cellBytes;
-    con.shown.cellColours = con.cellColours;
-    con.shown.topRow = con.topRow;
-    con.shown.rowOverwritten.assign(static_cast<std::size_t>(con.rows), 0);
-    con.pace.firstChanged.assign(static_cast<std::size_t>(con.rows), 0);
-    con.pace.lastChanged.assign(static_cast<std::size_t>(con.rows), 0);
-    NoChanges(con.pace, con.rows, con.columns);
-    con.pace.quietUntil = platform::SteadyMicroseconds() + QuietStartMicroseconds;
-    con.pace.nextFrameAt = con.pace.quietUntil;
+void StartFrames(Frames& frames, const ModelCells& model) {
+    const auto cells =
+        static_cast<std::size_t>(model.columns) * static_cast<std::size_t>(model.rows);
+    frames.shown.cellBytes.assign(model.bytes, model.bytes + cells);
+    frames.shown.cellColours.assign(model.colours, model.colours + cells);
+    frames.shown.topRow = model.topRow;
+    frames.shown.rowOverwritten.assign(static_cast<std::size_t>(model.rows), 0);
+    FramePace& pace = frames.pace;
+    pace.firstChanged.assign(static_cast<std::size_t>(model.rows), 0);
+    pace.lastChanged.assign(static_cast<std::size_t>(model.rows), 0);
+    NoChanges(pace, model.rows, model.columns);
+    pace.quietUntil = platform::SteadyMicroseconds() + QuietStartMicroseconds;
+    pace.nextFrameAt = pace.quietUntil;
     // Whatever was on the display before the program stays where the program does not
     // write, as the first frame does not know it.
-    ForgetShownRows(con);
+    ForgetShownRows(frames);
 }
 
-void SendFrame(Console& con) {
-    FramePace& pace = con.pace;
-    platform::ScreenDevice& display = *con.screen;
+void SendFrame(Frames& frames, const ModelCells& model) {
+    FramePace& pace = frames.pace;
+    platform::FrameDisplay& display = *frames.display;
     const std::int64_t start = platform::SteadyMicroseconds();
     if (pace.cleared) {
         // The rows scrolled since the clear hold blanks or cells written since, which are
         // noted as changed: on the cleared display they need no scroll.
         display.Clear(pace.clearColour);
-        ShowBlank(con, pace.clearColour);
-    } else if (pace.scrolls > 0 && pace.scrolls < con.rows) {
+        ShowBlank(frames.shown, pace.clearColour);
+    } else if (pace.scrolls > 0 && pace.scrolls < model.rows) {
         display.ScrollRows(pace.scrolls, pace.scrollColour);
-        ShowScrolled(con, pace.scrolls, pace.scrollColour);
+        ShowScrolled(frames.shown, model, pace.scrolls, pace.scrollColour);
     }
     // Rows scrolled past every row of the display are all noted as changed whole: each is
     // sent over what the display shows in its place, for the cells that differ (a new
     // progress line over an old one differs in its number only).
-    for (int row = 1; row <= con.rows; ++row) {
-        const int stored = (con.topRow + row - 1) % con.rows;
+    for (int row = 1; row <= model.rows; ++row) {
+        const int stored = (model.topRow + row - 1) % model.rows;
         const int first = pace.firstChanged[stored];
         const int last = pace.lastChanged[stored];
         if (first > last)
             continue;
-        SendRow(con, row, stored, (con.shown.topRow + row - 1) % con.rows, first, last);
+        SendRow(frames, model, row, stored, (frames.shown.topRow + row - 1) % model.rows, first,
+                last);
     }
-    display.Cursor(con.cursorColumn, con.cursorRow);
+    display.Cursor(model.cursorColumn, model.cursorRow);
     display.Flush();
-    NoChanges(pace, con.rows, con.columns);
+    NoChanges(pace, model.rows, model.columns);
     pace.scrolls = 0;
     pace.cleared = false;
     pace.pending = false;
@@ -183,18 +186,18 @@ void SendFrame(Console& con) {
     pace.nextFrameAt = std::max({pace.quietUntil, start + FrameIntervalMicroseconds, end + wait});
 }
 
-void SendDueFrame(Console& con, std::int64_t now) {
+void SendDueFrame(Frames& frames, const ModelCells& model, std::int64_t now) {
     // A line that can tell what it has not yet sent (a serial line) gets no new frame on
     // top of the last one: a frame that waits in the line only grows staler.
-    if (con.screen->StillSending()) {
-        con.pace.nextFrameAt = now + StillSendingMicroseconds;
+    if (frames.display->StillSending()) {
+        frames.pace.nextFrameAt = now + StillSendingMicroseconds;
         return;
     }
-    SendFrame(con);
+    SendFrame(frames, model);
 }
 
-void ForgetShownRows(Console& con) {
-    std::fill(con.shown.rowOverwritten.begin(), con.shown.rowOverwritten.end(), 1);
+void ForgetShownRows(Frames& frames) {
+    std::fill(frames.shown.rowOverwritten.begin(), frames.shown.rowOverwritten.end(), 1);
 }
 
 }  // namespace areaflag

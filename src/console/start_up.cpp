@@ -14,9 +14,11 @@ std::optional<Console> StartUp() {
         return std::nullopt;
     }
     platform::OpenedScreen opened = platform::OpenScreen();
-    Console con = MakeConsole(opened.start.columns, opened.start.rows, std::move(opened.device));
-    con.cursorColumn = opened.start.cursorColumn;
-    con.cursorRow = opened.start.cursorRow;
+    const platform::ScreenStart& start = opened.start;
+    Console con = opened.frames ? MakeConsole(start.columns, start.rows, std::move(opened.frames))
+                                : MakeConsole(start.columns, start.rows, std::move(opened.lines));
+    con.cursorColumn = start.cursorColumn;
+    con.cursorRow = start.cursorRow;
     return con;
 }
 

@@ -190,7 +190,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
 
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's
     // screen stays as it is.
-    const bool showProgress = !request.quiet || console.framed;
+    const bool showProgress = !request.quiet || DrawsFrames(console);
     platform::SetEndingWords(
         LoopEndingWords(config, dataFile, ShownCut(BackupHostPath(store.files), encoding)));
     const std::int16_t loopBound = config.LastArea;

@@ -5,14 +5,6 @@
 
 namespace areaflag {
 
-namespace {
-
-bool ShowsPlainLines(const Console& console) {
-    return console.screen != nullptr && !console.framed;
-}
-
-}  // namespace
-
 void WaitShown::WaitBegins(const platform::WaitSubject& subject, std::int64_t holder) {
     holder_ = holder;
     logged_ = false;
@@ -20,7 +12,7 @@ void WaitShown::WaitBegins(const platform::WaitSubject& subject, std::int64_t ho
 }
 
 void WaitShown::StillWaiting(const platform::WaitSubject& subject, int secondsWaited) {
-    if (!ShowsPlainLines(console_)) {
+    if (!WritesPlainLines(console_)) {
         ShowWaitLine(console_, WaitWords(subject, holder_, secondsWaited));
         return;
     }
@@ -39,7 +31,7 @@ void WaitShown::WaitEnds(const platform::WaitSubject& subject, int secondsWaited
         RemoveWaitLine(console_);
         // The terminal echoed the key that stopped the wait where its cursor stood: what
         // it shows is no longer known, and the next frames send every cell they write.
-        if (end == platform::WaitEnd::Stopped && console_.framed)
+        if (end == platform::WaitEnd::Stopped && DrawsFrames(console_))
             TakeDisplayBack(console_);
         if (logged_)
             platform::WriteErrorLine("areaflag: " + WaitEndWords(subject, secondsWaited, end));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,14 @@ void WriteOutputLines(const std::vector<std::string>& lines);
 // Writes one line to standard error, ended by the system's line end, in one write. What
 // the system refuses is dropped.
 void WriteErrorLine(const std::string& line);
+
+// Where standard output goes: a terminal (on Windows a console) or not (a file, a pipe,
+// NUL), and how many columns wide that terminal is, 0 when it tells no width.
+struct OutputTerminal {
+    bool isTerminal = false;
+    std::size_t columns = 0;
+};
+
+OutputTerminal StandardOutputTerminal();
 
 }  // namespace areaflag::platform

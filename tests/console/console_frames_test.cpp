@@ -26,7 +26,7 @@ double MillisecondsSince(Clock::time_point start) {
 // (one flush each, in milliseconds since `start`). Each flush takes `flushMilliseconds`,
 // as a write to a slow line does; until `sendingUntil` it says it is still sending, as a
 // serial line with a full output queue does.
-class FramedDouble final : public platform::ScreenDevice {
+class FramedDouble final : public platform::FrameDisplay {
   public:
     FramedDouble(int columns, int rows, Clock::time_point start, int flushMilliseconds,
                  double sendingUntil, std::vector<double>& frames, std::string& cells)
@@ -38,15 +38,16 @@ class FramedDouble final : public platform::ScreenDevice {
           cells_(cells) {
         cells_.assign(static_cast<std::size_t>(columns * rows), '?');
     }
-    bool TakesFrames() const override { return true; }
     void Write(int column, int row, const unsigned char* bytes, std::size_t count,
                std::uint8_t) override {
         for (std::size_t i = 0; i < count; ++i)
             cells_[At(column + static_cast<int>(i), row)] = static_cast<char>(bytes[i]);
     }
-    void Scroll(std::uint8_t) override {
-        cells_.erase(0, static_cast<std::size_t>(columns_));
-        cells_.append(static_cast<std::size_t>(columns_), ' ');
+    void ScrollRows(int count, std::uint8_t) override {
+        const std::size_t cells =
+            static_cast<std::size_t>(count) * static_cast<std::size_t>(columns_);
+        cells_.erase(0, cells);
+        cells_.append(cells, ' ');
     }
     void Clear(std::uint8_t) override { cells_.assign(cells_.size(), ' '); }
     void Cursor(int, int) override {}

@@ -2,8 +2,10 @@
 // the model alone and the cells and cursor can be read back directly.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/run_end.h"
@@ -62,10 +64,11 @@ TEST(NumberTextTest, SignDigitsAndOneTrailingBlank) {
     }
 }
 
-// A display that keeps what it is told: the cells, their colours and the program's cursor.
-class DisplayDouble final : public platform::ScreenDevice {
+// A display that takes frames and keeps what they leave: the cells, their colours and the
+// program's cursor, added to `shown` when the display is given back.
+class CellsDouble final : public platform::FrameDisplay {
   public:
-    DisplayDouble(int columns, int rows, std::string& shown) : columns_(columns), shown_(shown) {
+    CellsDouble(int columns, int rows, std::string& shown) : columns_(columns), shown_(shown) {
         shown_.assign(static_cast<std::size_t>(columns * rows) * 2, ' ');
     }
     void Write(int column, int row, const unsigned char* bytes, std::size_t count,
@@ -76,17 +79,24 @@ class DisplayDouble final : public platform::ScreenDevice {
             shown_[at + 1] = static_cast<char>(colour);
         }
     }
-    void Scroll(std::uint8_t colour) override {
-        shown_.erase(0, static_cast<std::size_t>(columns_) * 2);
-        for (int column = 1; column <= columns_; ++column)
-            shown_ += std::string{' ', static_cast<char>(colour)};
+    void ScrollRows(int count, std::uint8_t colour) override {
+        for (int i = 0; i < count; ++i) {
+            shown_.erase(0, static_cast<std::size_t>(columns_) * 2);
+            for (int column = 1; column <= columns_; ++column)
+                shown_ += std::string{' ', static_cast<char>(colour)};
+        }
     }
-    void Clear(std::uint8_t) override {}
+    void Clear(std::uint8_t colour) override {
+        for (std::size_t at = 0; at < shown_.size(); at += 2) {
+            shown_[at] = ' ';
+            shown_[at + 1] = static_cast<char>(colour);
+        }
+    }
     void Cursor(int column, int row) override {
         cursor_ = std::to_string(column) + "," + std::to_string(row);
     }
     void CursorVisible(bool) override {}
-    ~DisplayDouble() override { shown_ += cursor_; }
+    ~CellsDouble() override { shown_ += cursor_; }
 
   private:
     std::size_t Cell(int column, int row) const {
@@ -98,6 +108,25 @@ class DisplayDouble final : public platform::ScreenDevice {
     std::string& shown_;
     std::string cursor_;
 };
+
+// Standard error as plain lines see it: the bytes as they are, "\n" per line end, and each
+// write kept with a '|' after it.
+class KeptLines final : public platform::PlainLineOutput {
+  public:
+    explicit KeptLines(std::string& written) : written_(written) {}
+    void AppendText(std::string& out, const unsigned char* bytes, std::size_t count) override {
+        out.append(reinterpret_cast<const char*>(bytes), count);
+    }
+    std::string_view LineEnd() const override { return "\n"; }
+    void Write(const std::string& bytes) override { written_ += bytes + "|"; }
+
+  private:
+    std::string& written_;
+};
+
+std::unique_ptr<platform::PlainLines> KeptPlainLines(std::string& written) {
+    return std::make_unique<platform::PlainLines>(std::make_unique<KeptLines>(written));
+}
 
 TEST(PrintLineWithNumberTest, PutsWhatTextNumberAndLineEndPutInTurn) {
     // Where the line starts (column, row) and what it holds: the run ending well before,
@@ -121,27 +150,71 @@ TEST(PrintLineWithNumberTest, PutsWhatTextNumberAndLineEndPutInTurn) {
         {3, 2, wide.c_str(), 12},
     };
     for (const Case& c : cases) {
-        std::string shown[2];
-        for (int way = 0; way < 2; ++way) {
-            Console con = MakeConsole(40, 25, std::make_unique<DisplayDouble>(40, 25, shown[way]));
-            WriteCharacters(con, std::string(static_cast<std::size_t>((c.row - 1) * 40), '.'));
-            WriteCharacters(con, std::string(static_cast<std::size_t>(c.column - 1), '-'));
-            con.TextColour = 0x1E;
-            if (way == 0) {
-                PrintText(con, c.text);
-                PrintNumber(con, c.number);
-                EndLine(con);
-            } else {
-                PrintLineWithNumber(con, c.text, c.number);
+        for (const bool frames : {true, false}) {
+            std::string shown[2];
+            for (int way = 0; way < 2; ++way) {
+                Console con =
+                    frames ? MakeConsole(40, 25, std::make_unique<CellsDouble>(40, 25, shown[way]))
+                           : MakeConsole(40, 25, KeptPlainLines(shown[way]));
+                WriteCharacters(con, std::string(static_cast<std::size_t>((c.row - 1) * 40), '.'));
+                WriteCharacters(con, std::string(static_cast<std::size_t>(c.column - 1), '-'));
+                con.TextColour = 0x1E;
+                if (way == 0) {
+                    PrintText(con, c.text);
+                    PrintNumber(con, c.number);
+                    EndLine(con);
+                } else {
+                    PrintLineWithNumber(con, c.text, c.number);
+                }
+                PrintText(con, "next");
+                shown[way] += std::string(con.cellBytes.begin(), con.cellBytes.end()) +
+                              std::string(con.cellColours.begin(), con.cellColours.end()) +
+                              std::to_string(con.topRow) + "," + std::to_string(con.cursorColumn) +
+                              "," + std::to_string(con.cursorRow);
             }
-            PrintText(con, "next");
-            shown[way] += std::string(con.cellBytes.begin(), con.cellBytes.end()) +
-                          std::string(con.cellColours.begin(), con.cellColours.end()) +
-                          std::to_string(con.topRow) + "," + std::to_string(con.cursorColumn) +
-                          "," + std::to_string(con.cursorRow);
+            EXPECT_EQ(shown[1], shown[0])
+                << c.column << "," << c.row << " " << c.text << (frames ? " frames" : " lines");
         }
-        EXPECT_EQ(shown[1], shown[0]) << c.column << "," << c.row << " " << c.text;
     }
+}
+
+TEST(PlainLinesTest, EachLineIsWrittenAsItEndsAndTheLastOneIsEnded) {
+    // What the console writes, write by write ('|'): a line as soon as it ends, nothing for a
+    // clear or a cursor, an open line when the screen is shown now (before a file is
+    // touched), and a line left open ended when the console goes.
+    std::string written;
+    {
+        Console con = MakeConsole(40, 25, KeptPlainLines(written));
+        PrintText(con, "Backing up");
+        EXPECT_EQ(written, "");
+        EndLine(con);
+        EXPECT_EQ(written, "Backing up\n|");
+        ClearScreen(con);
+        PrintLineWithNumber(con, "Processing File Area #", 7);
+        EXPECT_EQ(written, "Backing up\n|Processing File Area # 7 \n|");
+        // The fitting rule ends the line before a text that does not fit.
+        PrintText(con, std::string(30, 'a'));
+        PrintText(con, std::string(20, 'b'));
+        EXPECT_EQ(written,
+                  "Backing up\n|Processing File Area # 7 \n|" + std::string(30, 'a') + "\n|");
+        written.clear();
+        EndLine(con);
+        WriteCharacters(con, "Error 53");
+        ShowScreenNow(con);
+        EXPECT_EQ(written, std::string(20, 'b') + "\n|Error 53|");
+        written.clear();
+    }
+    EXPECT_EQ(written, "\n|");
+}
+
+TEST(PlainLinesTest, ALongLineGoesOutBeforeItEnds) {
+    std::string written;
+    platform::PlainLines lines(std::make_unique<KeptLines>(written));
+    const std::string text(platform::FlushThreshold - 1, 'x');
+    lines.Text(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    EXPECT_EQ(written, "");
+    lines.Text(reinterpret_cast<const unsigned char*>("y"), 1);
+    EXPECT_EQ(written, text + "y|");
 }
 
 TEST_F(ConsoleModel, EmptyTextChangesNothing) {

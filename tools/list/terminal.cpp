@@ -1,6 +1,6 @@
 #include "terminal.h"
 
-#include "platform/output_terminal.h"
+#include "platform/standard_output.h"
 
 namespace areaflag::list {
 

@@ -1,5 +1,6 @@
 #include "platform/standard_output.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/posix/retry.h"
@@ -18,6 +19,15 @@ void WriteOutputLines(const std::vector<std::string>& lines) {
 void WriteErrorLine(const std::string& line) {
     const std::string text = line + '\n';
     posix::WriteFully(STDERR_FILENO, text.data(), text.size());
+}
+
+OutputTerminal StandardOutputTerminal() {
+    OutputTerminal terminal;
+    terminal.isTerminal = ::isatty(STDOUT_FILENO) == 1;
+    struct winsize size {};
+    if (terminal.isTerminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
+        terminal.columns = size.ws_col;
+    return terminal;
 }
 
 }  // namespace areaflag::platform

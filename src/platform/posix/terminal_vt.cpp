@@ -101,21 +101,6 @@ void VtEraseToRowEnd(VtTerminal& vt, int column, int row, std::uint8_t colour) {
     FlushWhenLarge(vt.out);
 }
 
-void VtScroll(VtTerminal& vt, std::uint8_t colour) {
-    // One line feed on the bottom row: the terminal moves every row up and blanks the
-    // new bottom row in the colour in force.
-    if (!vt.cursorKnown || vt.cursorRow != vt.rows) {
-        Send(vt.out, "\x1b[" + std::to_string(vt.rows) + "H");
-    }
-    if (!ColourInForce(vt, colour))
-        UseColour(vt, colour);
-    Send(vt.out, "\r\n");
-    vt.cursorKnown = true;
-    vt.cursorColumn = 1;
-    vt.cursorRow = vt.rows;
-    vt.pendingWrap = false;
-}
-
 void VtScrollRows(VtTerminal& vt, int count, std::uint8_t colour) {
     // Line feeds on the bottom row, one byte a row: the terminal moves every row up by as
     // many and blanks the new bottom rows in the colour in force. In the first column, so

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/posix/glyphs_cp437.h"
-#include "platform/posix/terminal_output.h"
+#include "platform/posix/output_buffer.h"
 
 namespace areaflag::platform {
 
@@ -12,7 +12,7 @@ namespace areaflag::platform {
 // terminal's own cursor stands and which colour is in force, so that only what changed
 // is sent: a progress line costs its own bytes and a line end.
 struct VtTerminal {
-    TerminalOutput out;
+    OutputBuffer out;
     GlyphSet glyphs = GlyphSet::Ascii;
     int columns = 80;
     int rows = 25;
@@ -37,7 +37,6 @@ void VtWrite(VtTerminal& vt, int column, int row, const unsigned char* bytes, st
 // Blanks the row from `column` to its end in `colour` with one erase (EL), the cursor
 // left where it stands.
 void VtEraseToRowEnd(VtTerminal& vt, int column, int row, std::uint8_t colour);
-void VtScroll(VtTerminal& vt, std::uint8_t colour);
 void VtScrollRows(VtTerminal& vt, int count, std::uint8_t colour);
 void VtClear(VtTerminal& vt, std::uint8_t colour);
 void VtCursor(VtTerminal& vt, int column, int row);

@@ -95,10 +95,6 @@ void ConsoleScreen::Write(int column, int row, const unsigned char* bytes, std::
     ::WriteConsoleOutputAttribute(out_.Get(), colours.data(), n, at, &done);
 }
 
-void ConsoleScreen::Scroll(std::uint8_t colour) {
-    ScrollRows(1, colour);
-}
-
 void ConsoleScreen::ScrollRows(int count, std::uint8_t colour) {
     const SMALL_RECT window = window_;
     count = Clamp(count, 1, WindowRows());

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/screen_device.h"
+#include "platform/display.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -15,7 +15,7 @@ namespace areaflag::platform {
 // drawn in frames, as the console host is slow to scroll and to take many small writes.
 // Cells are in place as soon as they are written, and every cursor move is absolute, so
 // there is nothing to flush and nothing to take back after the interpreter.
-class ConsoleScreen final : public ScreenDevice {
+class ConsoleScreen final : public FrameDisplay {
   public:
     // Takes the console screen buffer `out` and hides its cursor; null when `out` is no
     // console (a file, a pipe, none at all), and `out` is then closed.
@@ -26,8 +26,6 @@ class ConsoleScreen final : public ScreenDevice {
 
     void Write(int column, int row, const unsigned char* bytes, std::size_t count,
                std::uint8_t colour) override;
-    bool TakesFrames() const override { return true; }
-    void Scroll(std::uint8_t colour) override;
     void ScrollRows(int count, std::uint8_t colour) override;
     void Clear(std::uint8_t colour) override;
     void Cursor(int column, int row) override;

@@ -1,6 +1,6 @@
 // The screen device on a real console (where the test has one) and as plain lines on
 // standard error (in a helper whose standard error is no console).
-#include "platform/screen_device.h"
+#include "platform/display.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,8 @@ TEST_F(WinPlainLinesTest, StandardErrorThatIsNoConsoleGetsTheTextAsLines) {
         ::CloseHandle(child.hProcess);
         ::CloseHandle(child.hThread);
         EXPECT_EQ(code, 0u);
-        // Text as printed, control bytes included; CR LF per line end; nothing for the
-        // clear, the scroll or the cursor; the open last line ended at the close.
+        // Text as printed, control bytes included; CR LF per line end; the open last line
+        // ended at the close.
         const std::string expected = std::string("Backing up FAREA.DAT to FAREA.001\r\n") +
                                      "tab\tcr\rnul" + std::string(1, '\0') + "\xB0\r\nError 53\r\n";
         const areaflag::testing::Bytes bytes = ReadBytes(errors);
@@ -127,7 +127,7 @@ class WinConsoleTest : public ::testing::Test {
     SMALL_RECT window_{};
     CONSOLE_CURSOR_INFO cursorBefore_{};
     ScreenStart start_;
-    std::unique_ptr<ScreenDevice> screen_;
+    std::unique_ptr<FrameDisplay> screen_;
 };
 
 TEST_F(WinConsoleTest, WindowIsTheVisiblePartOfTheBuffer) {
@@ -165,17 +165,14 @@ TEST_F(WinConsoleTest, WriteNeverRunsPastTheRowsEnd) {
 }
 
 TEST_F(WinConsoleTest, ScrollMovesTheRowsUpAndBlanksTheBottom) {
-    // One row, as the plain scroll does, and several at once, as a frame does.
+    // One row and several at once, as frames scroll them.
     for (const int count : {1, 3}) {
         SCOPED_TRACE(count);
         screen_->Clear(7);
         Write(1, 1, "first", 7);
         Write(1, 1 + count, "second", 7);
         Write(1, start_.rows, "last", 0x4F);
-        if (count == 1)
-            screen_->Scroll(0x1E);
-        else
-            screen_->ScrollRows(count, 0x1E);
+        screen_->ScrollRows(count, 0x1E);
         const auto width = static_cast<std::size_t>(start_.columns);
         EXPECT_EQ(Row(1), "second" + Blanks(width - 6));
         EXPECT_EQ(Row(start_.rows - count), "last" + Blanks(width - 4));

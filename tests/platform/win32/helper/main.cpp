@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/display.h"
 #include "platform/process.h"
-#include "platform/screen_device.h"
 #include "platform/win32/windows_api.h"
 
 namespace {
@@ -102,25 +102,23 @@ int Record() {
     return 7;
 }
 
-void Write(areaflag::platform::ScreenDevice& screen, int column, int row, const std::string& text) {
-    screen.Write(column, row, reinterpret_cast<const unsigned char*>(text.data()), text.size(), 7);
+void Text(areaflag::platform::PlainLines& lines, const std::string& text) {
+    lines.Text(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 int Screen() {
     using namespace areaflag::platform;
     const OpenedScreen opened = OpenScreen();
-    ScreenDevice& screen = *opened.device;
-    screen.CursorVisible(false);
-    screen.Clear(7);
-    Write(screen, 1, 1, "Backing up FAREA.DAT to FAREA.001");
-    screen.LineEnd();
-    screen.Cursor(1, 2);
-    screen.Scroll(7);
-    Write(screen, 1, 2, std::string("tab\tcr\rnul", 10) + std::string(1, '\0') + "\xB0");
-    screen.LineEnd();
-    Write(screen, 1, 3, "Error 53");
-    screen.Flush();
-    return 0;  // the device goes with `opened` and ends the open line
+    if (!opened.lines || opened.frames)
+        return 5;  // standard error is no console: plain lines, and no frames
+    PlainLines& lines = *opened.lines;
+    Text(lines, "Backing up FAREA.DAT to FAREA.001");
+    lines.EndLine();
+    Text(lines, std::string("tab\tcr\rnul", 10) + std::string(1, '\0') + "\xB0");
+    lines.EndLine();
+    Text(lines, "Error 53");
+    lines.Flush();
+    return 0;  // the lines go with `opened` and end the open line
 }
 
 int Break(const char* mode) {

@@ -1,7 +1,7 @@
-// The screen on POSIX: standard error, when it is a terminal, driven by VT sequences;
-// plain lines on standard error where it is no terminal (a file, a pipe, /dev/null) or a
-// terminal that cannot take them (TERM unset or "dumb").
-#include "platform/screen_device.h"
+// The display on POSIX: standard error, when it is a terminal, driven by VT sequences in
+// frames; plain lines on standard error where it is no terminal (a file, a pipe, /dev/null)
+// or a terminal that cannot take them (TERM unset or "dumb").
+#include "platform/display.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,11 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/posix/glyphs_cp437.h"
+#include "platform/posix/output_buffer.h"
 #include "platform/posix/terminal_give_back.h"
-#include "platform/posix/terminal_output.h"
 #include "platform/posix/terminal_vt.h"
 
 namespace areaflag::platform {
@@ -41,17 +42,17 @@ void WindowSize(int fd, int& columns, int& rows) {
 }
 
 // Writes what is pending; the descriptor stays open, as it is the program's standard error.
-void FinishOutput(TerminalOutput& out) {
+void FinishOutput(OutputBuffer& out) {
     FlushOutput(out);
     out.fd = -1;
 }
 
 // A terminal that takes VT sequences: cells, cursor, colour, scrolling; drawn in frames,
 // each written with blocking writes (so XOFF on the terminal holds the run in a frame).
-class VtScreen final : public ScreenDevice {
+class VtScreen final : public FrameDisplay {
   public:
     VtScreen(int fd, GlyphSet glyphs, int columns, int rows) : giveBack_(fd, rows) {
-        vt_.out = TerminalOutput{fd, {}};
+        vt_.out = OutputBuffer{fd, {}};
         vt_.glyphs = glyphs;
         vt_.columns = columns;
         vt_.rows = rows;
@@ -65,11 +66,9 @@ class VtScreen final : public ScreenDevice {
                std::uint8_t colour) override {
         VtWrite(vt_, column, row, bytes, count, colour);
     }
-    bool TakesFrames() const override { return true; }
     void EraseToRowEnd(int column, int row, std::size_t, std::uint8_t colour) override {
         VtEraseToRowEnd(vt_, column, row, colour);
     }
-    void Scroll(std::uint8_t colour) override { VtScroll(vt_, colour); }
     void ScrollRows(int count, std::uint8_t colour) override { VtScrollRows(vt_, count, colour); }
     void Clear(std::uint8_t colour) override { VtClear(vt_, colour); }
     void Cursor(int column, int row) override { VtCursor(vt_, column, row); }
@@ -91,56 +90,32 @@ class VtScreen final : public ScreenDevice {
     VtTerminal vt_;
 };
 
-// Plain lines: text as printed, a line end as a line feed, nothing for clearing or
-// cursor moves.
-class PlainLineScreen final : public ScreenDevice {
+// Standard error for plain lines: the bytes as the locale's glyphs, a line feed per line
+// end.
+class ErrorStreamLines final : public PlainLineOutput {
   public:
-    PlainLineScreen(TerminalOutput out, GlyphSet glyphs)
-        : giveBack_(out.fd, 0), out_(std::move(out)), glyphs_(glyphs) {}
-    ~PlainLineScreen() override {
-        // A line left open (the failure report has no line end of its own) is ended, so
-        // that a log made of these lines holds whole lines only.
-        if (lineOpen_)
-            out_.pending += '\n';
-        Flush();
-        out_.fd = -1;
+    explicit ErrorStreamLines(GlyphSet glyphs) : giveBack_(STDERR_FILENO, 0), glyphs_(glyphs) {}
+    void AppendText(std::string& out, const unsigned char* bytes, std::size_t count) override {
+        AppendGlyphs(out, bytes, count, glyphs_);
     }
-    void Write(int, int, const unsigned char* bytes, std::size_t count, std::uint8_t) override {
-        if (count == 0)
-            return;
-        AppendGlyphs(out_.pending, bytes, count, glyphs_);
-        lineOpen_ = true;
-        if (out_.pending.size() >= FlushThreshold)
-            Flush();
-    }
-    void LineEnd() override {
-        out_.pending += '\n';
-        lineOpen_ = false;
-        if (out_.pending.size() >= FlushThreshold)
-            Flush();
-    }
-    void Scroll(std::uint8_t) override {}
-    void Clear(std::uint8_t) override {}
-    void Cursor(int, int) override {}
-    void CursorVisible(bool) override {}
-    void Flush() override {
-        if (out_.pending.empty())
-            return;
+    std::string_view LineEnd() const override { return "\n"; }
+    void Write(const std::string& bytes) override {
         // The ending words start a line of their own: they end a line that a write left
         // open, or one that is being written.
         TerminalGiveBackOnSignal::NoteLineOpen(true);
-        const bool endsLine = out_.pending.back() == '\n';
-        FlushOutput(out_);
-        TerminalGiveBackOnSignal::NoteLineOpen(!endsLine);
+        WriteOut(STDERR_FILENO, bytes.data(), bytes.size());
+        TerminalGiveBackOnSignal::NoteLineOpen(bytes.back() != '\n');
     }
 
   private:
     // A run ended by SIGTERM or SIGHUP ends the log with its words.
     TerminalGiveBackOnSignal giveBack_;
-    TerminalOutput out_;
     GlyphSet glyphs_;
-    bool lineOpen_ = false;  // text was written since the last line end
 };
+
+std::unique_ptr<PlainLines> OpenPlainLines(GlyphSet glyphs) {
+    return std::make_unique<PlainLines>(std::make_unique<ErrorStreamLines>(glyphs));
+}
 
 }  // namespace
 
@@ -151,17 +126,16 @@ OpenedScreen OpenScreen() {
     // The screen goes where the program's messages go, standard error: a run whose
     // standard error is sent to a log (2>run.log, 2>&1 | tee run.log) is logged whole
     // in plain lines even when it was started from a terminal, and nothing is drawn there.
-    const TerminalOutput errorStream{STDERR_FILENO, {}};
     if (::isatty(STDERR_FILENO) != 1) {
-        opened.device = std::make_unique<PlainLineScreen>(errorStream, glyphs);
+        opened.lines = OpenPlainLines(glyphs);
         return opened;
     }
     WindowSize(STDERR_FILENO, start.columns, start.rows);
     if (!TerminalTakesSequences()) {
-        opened.device = std::make_unique<PlainLineScreen>(errorStream, glyphs);
+        opened.lines = OpenPlainLines(glyphs);
         return opened;
     }
-    opened.device = std::make_unique<VtScreen>(STDERR_FILENO, glyphs, start.columns, start.rows);
+    opened.frames = std::make_unique<VtScreen>(STDERR_FILENO, glyphs, start.columns, start.rows);
     return opened;
 }
 

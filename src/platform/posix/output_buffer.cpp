@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_output.h"
+#include "platform/posix/output_buffer.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -9,14 +9,14 @@
 
 namespace areaflag::platform {
 
-void FlushOutput(TerminalOutput& out) {
+void WriteOut(int fd, const char* bytes, std::size_t count) {
     std::size_t done = 0;
-    while (out.fd >= 0 && done < out.pending.size()) {
-        const ssize_t n = posix::RetryOnInterrupt(
-            [&] { return ::write(out.fd, out.pending.data() + done, out.pending.size() - done); });
+    while (fd >= 0 && done < count) {
+        const ssize_t n =
+            posix::RetryOnInterrupt([&] { return ::write(fd, bytes + done, count - done); });
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A non-blocking descriptor inherited from the caller: wait a while for room.
-            pollfd ready{out.fd, POLLOUT, 0};
+            pollfd ready{fd, POLLOUT, 0};
             if (::poll(&ready, 1, 1000) > 0)
                 continue;
         }
@@ -24,7 +24,6 @@ void FlushOutput(TerminalOutput& out) {
             break;  // a closed pipe, a hung-up terminal: the output is dropped
         done += static_cast<std::size_t>(n);
     }
-    out.pending.clear();
 }
 
 }  // namespace areaflag::platform
