@@ -25,11 +25,10 @@ struct BackupCheck {
 // where they differ first, or that one is longer, or which could not be read. With
 // `firstFlags`, the Flags byte of each whole record of the first file read is added to it,
 // up to the most areas a run reaches, at no cost beyond the comparison's reads.
-struct FileComparison {
+struct [[nodiscard]] FileComparison : Refused {
     bool equal = false;
     bool lengthsDiffer = false;
     std::uint64_t differsAt = 0;
-    Refusal refusal = Refusal::None;
     bool secondRefused = false;  // the refusal was the second file's
 };
 FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second,

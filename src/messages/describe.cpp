@@ -70,13 +70,13 @@ namespace areaflag {
 namespace {
 
 // Why the system refused, as closely as the failing call could tell.
-std::string ReasonWords(const Failure& failure, TextEncoding encoding) {
+std::string ReasonWords(const RunStop& failure, TextEncoding encoding) {
     return RefusalReasonWords(failure.detail.refusal, failure.detail.reason, failure.number,
                               encoding);
 }
 
 // How far a configuration file went when a line was missing.
-std::string LineEndWords(const Failure& failure, TextEncoding encoding) {
+std::string LineEndWords(const RunStop& failure, TextEncoding encoding) {
     const int line = failure.detail.line;
     if (failure.number != FailureNumber::InputPastEnd)
         return ReasonWords(failure, encoding);
@@ -96,7 +96,7 @@ std::string HolderWords(const FailureDetail& detail) {
 }
 
 // What was being done, and on what.
-std::string ActionWords(const Failure& failure, const std::string& where) {
+std::string ActionWords(const RunStop& failure, const std::string& where) {
     const FailureDetail& detail = failure.detail;
     switch (detail.action) {
         case Action::None:
@@ -130,8 +130,6 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
             return "cannot store a text field";
         case Action::TakeRunLock:
             return "another run of areaflag is working on " + where + HolderWords(detail);
-        case Action::UseSetting:
-            return "cannot use the setting " + where;
         case Action::LockForBackup:
             return "cannot lock " + where + " for its backup" + HolderWords(detail);
         case Action::KeepBackups:
@@ -174,7 +172,7 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
 }
 
 // Why, after the action.
-std::string WhyWords(const Failure& failure, TextEncoding encoding) {
+std::string WhyWords(const RunStop& failure, TextEncoding encoding) {
     switch (failure.detail.action) {
         case Action::ReadConfigLine:
             return LineEndWords(failure, encoding);
@@ -207,7 +205,7 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
 
 // Where the name came from when the host path does not show it: the configuration
 // file's name or COMSPEC as given.
-std::string NamedWords(const Failure& failure, const std::string& where, TextEncoding encoding) {
+std::string NamedWords(const RunStop& failure, const std::string& where, TextEncoding encoding) {
     const FailureDetail& detail = failure.detail;
     if (detail.name.empty() || ShownCut(detail.name, encoding) == where)
         return {};
@@ -224,7 +222,9 @@ std::string NamedWords(const Failure& failure, const std::string& where, TextEnc
 
 }  // namespace
 
-[[gnu::cold]] std::string Describe(const Failure& failure, TextEncoding encoding) {
+[[gnu::cold]] std::string Describe(const RunStop& failure, TextEncoding encoding) {
+    if (!failure.words.empty())
+        return failure.words;
     const FailureDetail& detail = failure.detail;
     const std::string where =
         ShownCut(detail.hostPath.empty() ? detail.name : detail.hostPath, encoding);

@@ -12,8 +12,9 @@
 
 namespace areaflag {
 
-// What failed, on which host path and why, from what the failure recorded where it arose.
-std::string Describe(const Failure& failure, TextEncoding encoding);
+// What failed, on which host path and why: the words the failure was raised with, else
+// those made of the parts it recorded where it arose.
+std::string Describe(const RunStop& failure, TextEncoding encoding);
 
 // Why the system refused, as closely as the refusing call could tell: the reason where
 // it found one, else the refusal's words, else the failure number's.
