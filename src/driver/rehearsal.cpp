@@ -163,12 +163,11 @@ class DryRunEffects final : public RunEffects {
     BackupCheck CompareBackupWithDataFile(BoardFiles& files) override {
         BackupCheck check;
         platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
-        check.problem.dataFile =
+        check.dataFilePath =
             data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
-        check.problem.backup = BackupHostPath(files);
+        check.backupPath = BackupHostPath(files);
         if (data.refusal != Refusal::None) {
-            check.problem.cause = BackupFailure::Cause::DataFileUnreadable;
-            check.problem.refusal = data.refusal;
+            check.mismatch = DataFileUnreadableWords(data.refusal);
             return check;
         }
         check.matches = true;

@@ -239,44 +239,10 @@ std::string NamedWords(const RunStop& failure, const std::string& where, TextEnc
     return words;
 }
 
-[[gnu::cold]] std::string BackupFailureWords(const BackupFailure& failure, TextEncoding encoding) {
-    using Cause = BackupFailure::Cause;
-    std::string words = "cannot back up " + ShownCut(failure.dataFile, encoding) + " to " +
-                        ShownCut(failure.backup, encoding) + ": ";
-    const std::string program = ShownCut(failure.program, encoding);
-    switch (failure.cause) {
-        case Cause::InterpreterStatus:
-            return words + "the interpreter " + program + " ended with exit status " +
-                   std::to_string(failure.status);
-        case Cause::InterpreterSignal:
-            return words + "the interpreter " + program + " was ended by signal " +
-                   std::to_string(failure.status);
-        case Cause::InterpreterNoStatus:
-            return words + "the interpreter " + program + " left no exit status";
-        case Cause::OwnCopy:
-            return words +
-                   RefusalReasonWords(failure.refusal, failure.reason, FailureNumber::OtherRefusal,
-                                      encoding) +
-                   " (" + ShownCut(failure.failedName, encoding) + ")";
-        case Cause::DataFileUnreadable:
-            return words +
-                   "FAREA.DAT cannot be read to check the copy: " + RefusalWords(failure.refusal);
-        case Cause::BackupUnreadable:
-            return words +
-                   "FAREA.001 cannot be read after the copy: " + RefusalWords(failure.refusal);
-        case Cause::SameFile:
-            return words + "FAREA.001 is FAREA.DAT itself under a second name, no copy";
-        case Cause::Lengths:
-            return words + "FAREA.001 is " + GroupedNumber(failure.backupBytes) +
-                   " bytes, FAREA.DAT " + GroupedNumber(failure.dataBytes);
-        case Cause::Bytes:
-            return words + "the files differ from byte " +
-                   GroupedNumber(static_cast<std::int64_t>(failure.differsAt)) + " on";
-        case Cause::Rights:
-            return words + "FAREA.001 cannot be given the old backup's rights after the copy: " +
-                   RefusalWords(failure.refusal);
-    }
-    return words;
+[[gnu::cold]] std::string BackupFailedWords(const std::string& dataFile, const std::string& backup,
+                                            const std::string& why, TextEncoding encoding) {
+    return "cannot back up " + ShownCut(dataFile, encoding) + " to " + ShownCut(backup, encoding) +
+           ": " + why;
 }
 
 std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,
