@@ -16,44 +16,38 @@ Text ReportNumber(long long number) {
 
 }  // namespace
 
-Text FailureReportText(const Failure& failure) {
+Text FailureReportText(const RunStop& failure) {
     Text report = "Error" + ReportNumber(ExitStatusFor(failure.number));
     if (const std::uint32_t location = FailureLocation(failure.site); location != 0)
         report += " at pgm-ctr:" + ReportNumber(location);
     return report;
 }
 
-int ShowFailureReport(Console& con, const Failure& failure) {
-    con.TextColour = 7;
-    EndLine(con);
-    WriteCharacters(con, FailureReportText(failure));
+int ShowRunStop(Console& con, const RunStop& stop) {
+    if (stop.IsMessage()) {
+        PrintText(con, stop.message);
+        EndLine(con);
+    } else {
+        con.TextColour = 7;
+        EndLine(con);
+        WriteCharacters(con, FailureReportText(stop));
+    }
     ShowScreenNow(con);
-    return ExitStatusFor(failure.number);
+    return ExitStatusOf(stop);
 }
 
-int ShowCheckMessage(Console& con, const CheckMessage& message) {
-    PrintText(con, message.text);
-    EndLine(con);
-    ShowScreenNow(con);
-    return ExitCheckMessage;
-}
-
-RunEnding EndingOf(Console& con, const std::function<void()>& run) {
-    RunEnding ending;
+std::optional<RunStop> EndingOf(Console& con, const std::function<void()>& run) {
+    std::optional<RunStop> stop;
     try {
         run();
-    } catch (const CheckMessage& message) {
-        ending.exitStatus = ShowCheckMessage(con, message);
-        ending.message = message;
-    } catch (const Failure& failure) {
-        ending.exitStatus = ShowFailureReport(con, failure);
-        ending.failure = failure;
+    } catch (const RunStop& raised) {
+        stop = raised;
     } catch (const std::bad_alloc&) {
-        const Failure failure{FailureNumber::OutOfMemory, FailureSite{}};
-        ending.exitStatus = ShowFailureReport(con, failure);
-        ending.failure = failure;
+        stop = RunStop{FailureNumber::OutOfMemory, FailureSite{}, {}, {}, {}};
     }
-    return ending;
+    if (stop)
+        ShowRunStop(con, *stop);
+    return stop;
 }
 
 }  // namespace areaflag

@@ -18,29 +18,29 @@ namespace areaflag {
 
 namespace {
 
-using Cause = BackupFailure::Cause;
+// Why a copy of the program's own was refused: the reason, and the name it belongs to.
+std::string OwnCopyWords(Refusal refusal, const RefusalReason& reason,
+                         const std::string& failedName, TextEncoding encoding) {
+    return RefusalReasonWords(refusal, reason, FailureNumber::OtherRefusal, encoding) + " (" +
+           ShownCut(failedName, encoding) + ")";
+}
 
-// Why the interpreter's copy does not count, when it does not.
-bool InterpreterCopied(const CommandOutcome& outcome, BackupFailure& problem) {
-    problem.program = outcome.program;
+// Why the interpreter's copy does not count, when it does not (`why`).
+bool InterpreterCopied(const CommandOutcome& outcome, TextEncoding encoding, std::string& why) {
     if (outcome.copyRefused.refusal != Refusal::None) {
-        problem.cause = Cause::OwnCopy;
-        problem.refusal = outcome.copyRefused.refusal;
-        problem.reason = outcome.copyRefused.reason;
-        problem.failedName = outcome.copyRefused.hostPath;
+        why = OwnCopyWords(outcome.copyRefused.refusal, outcome.copyRefused.reason,
+                           outcome.copyRefused.hostPath, encoding);
         return false;
     }
     if (outcome.Succeeded())
         return true;
-    if (outcome.exited) {
-        problem.cause = Cause::InterpreterStatus;
-        problem.status = outcome.exitStatus;
-    } else if (outcome.signalNumber != 0) {
-        problem.cause = Cause::InterpreterSignal;
-        problem.status = outcome.signalNumber;
-    } else {
-        problem.cause = Cause::InterpreterNoStatus;
-    }
+    const std::string program = "the interpreter " + ShownCut(outcome.program, encoding);
+    if (outcome.exited)
+        why = program + " ended with exit status " + std::to_string(outcome.exitStatus);
+    else if (outcome.signalNumber != 0)
+        why = program + " was ended by signal " + std::to_string(outcome.signalNumber);
+    else
+        why = program + " left no exit status";
     return false;
 }
 
@@ -85,17 +85,19 @@ namespace {
 
 // The copy and its check, each as the policy says; true when the backup holds the data
 // file's bytes, and then the store holds the data file that was compared, open, and
-// `provenBackup` the backup; else `problem` says why.
+// `provenBackup` the backup; else `problem` says why, in words.
 bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
-                  RunEffects& effects, bool& interpreterRan, platform::File& provenBackup,
-                  BackupFailure& problem, std::vector<unsigned char>& flags) {
+                  RunEffects& effects, TextEncoding encoding, bool& interpreterRan,
+                  platform::File& provenBackup, std::string& problem,
+                  std::vector<unsigned char>& flags) {
+    std::string why;
     const BoardFiles& files = store.files;
     bool copied = false;
     if (!ownCopy) {
         const CommandOutcome outcome = RunCommand(
             console, command, MainSite(MainPosition::RunBackupCommand), effects, &store.runLock);
         interpreterRan = true;
-        copied = InterpreterCopied(outcome, problem);
+        copied = InterpreterCopied(outcome, encoding, why);
     } else {
         // Copied the same safe way the interpreter's COPY does: the data file that the loop
         // changes, to the command's target.
@@ -108,17 +110,14 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
             PrintText(console,
                       CopyRefusalLine(outcome.refusal, outcome.failedName, TextEncoding::Ascii));
             EndLine(console);
-            problem.cause = Cause::OwnCopy;
-            problem.refusal = outcome.refusal;
-            problem.failedName = outcome.failedName;
-            problem.reason = outcome.reason;
+            why = OwnCopyWords(outcome.refusal, outcome.reason, outcome.failedName, encoding);
         }
     }
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
     // counts; the file compared is the one the loop will change.
     if (!copied) {
-        problem.dataFile = platform::HostPathOf(store.files.dataFile);
-        problem.backup = BackupHostPath(files);
+        problem = BackupFailedWords(platform::HostPathOf(store.files.dataFile),
+                                    BackupHostPath(files), why, encoding);
         return false;
     }
     BackupCheck check = effects.CompareBackupWithDataFile(store.files);
@@ -127,7 +126,7 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
     provenBackup = std::move(check.backupHandle);
     flags = std::move(check.flags);
     if (!check.matches)
-        problem = std::move(check.problem);
+        problem = BackupFailedWords(check.dataFilePath, check.backupPath, check.mismatch, encoding);
     return check.matches;
 }
 
@@ -168,9 +167,9 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     bool interpreterRan = false;
     bool copied = false;
     platform::File provenBackup;
-    BackupFailure problem;
+    std::string problem;
     try {
-        copied = CopyAndCheck(console, command, ownCopy, store, effects, interpreterRan,
+        copied = CopyAndCheck(console, command, ownCopy, store, effects, encoding, interpreterRan,
                               provenBackup, problem, backupFlags);
     } catch (...) {
         PutOldBackupBack(files, kept, effects);
@@ -182,7 +181,7 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
         // message goes below it so that both stay readable.
         if (interpreterRan)
             EndLine(console);
-        EndWithMessage(BackupFailedMessage, BackupFailureWords(problem, encoding));
+        EndWithMessage(BackupFailedMessage, problem);
     }
     for (Text& note :
          KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding, effects))

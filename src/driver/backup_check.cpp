@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "areastore/area_record.h"
+#include "failure/failure_table.h"
 #include "platform/memory_block.h"
 
 namespace areaflag {
@@ -75,48 +76,52 @@ FileComparison CompareOpenFiles(const platform::File& first, const platform::Fil
     return compared;
 }
 
+std::string DataFileUnreadableWords(Refusal refusal) {
+    return std::string("FAREA.DAT cannot be read to check the copy: ") + RefusalWords(refusal);
+}
+
+std::string BackupUnreadableWords(Refusal refusal) {
+    return std::string("FAREA.001 cannot be read after the copy: ") + RefusalWords(refusal);
+}
+
 BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
-    using Cause = BackupFailure::Cause;
     BackupCheck check;
-    BackupFailure& problem = check.problem;
     platform::FileName backupName = platform::MakeFileName(files.backup);
     platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
     platform::FileOpen backup = platform::OpenFile(backupName, Access::ReadOnly);
-    problem.dataFile =
+    check.dataFilePath =
         data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
-    problem.backup = backup.refusal == Refusal::None ? platform::HostPathOf(backup.file)
-                                                     : platform::HostPathForName(files.backup);
+    check.backupPath = backup.refusal == Refusal::None ? platform::HostPathOf(backup.file)
+                                                       : platform::HostPathForName(files.backup);
     if (data.refusal != Refusal::None) {
-        problem.cause = Cause::DataFileUnreadable;
-        problem.refusal = data.refusal;
+        check.mismatch = DataFileUnreadableWords(data.refusal);
         return check;
     }
     if (backup.refusal != Refusal::None) {
-        problem.cause = Cause::BackupUnreadable;
-        problem.refusal = backup.refusal;
+        check.mismatch = BackupUnreadableWords(backup.refusal);
         return check;
     }
     // The data file under a second name (a link) is no backup: it would change with it.
     if (backup.identity == data.identity) {
-        problem.cause = Cause::SameFile;
+        check.mismatch = "FAREA.001 is FAREA.DAT itself under a second name, no copy";
         return check;
     }
     const FileComparison compared = CompareOpenFiles(data.file, backup.file, &check.flags);
     if (compared.refusal != Refusal::None) {
-        problem.cause =
-            compared.secondRefused ? Cause::BackupUnreadable : Cause::DataFileUnreadable;
-        problem.refusal = compared.refusal;
+        check.mismatch = compared.secondRefused ? BackupUnreadableWords(compared.refusal)
+                                                : DataFileUnreadableWords(compared.refusal);
         return check;
     }
     if (compared.lengthsDiffer) {
-        problem.cause = Cause::Lengths;
-        problem.dataBytes = platform::LengthOf(data.file).bytes;
-        problem.backupBytes = platform::LengthOf(backup.file).bytes;
+        const platform::FileLength dataBytes = platform::LengthOf(data.file);
+        const platform::FileLength backupBytes = platform::LengthOf(backup.file);
+        check.mismatch = "FAREA.001 is " + GroupedNumber(backupBytes.bytes) + " bytes, FAREA.DAT " +
+                         GroupedNumber(dataBytes.bytes);
         return check;
     }
     if (!compared.equal) {
-        problem.cause = Cause::Bytes;
-        problem.differsAt = compared.differsAt;
+        check.mismatch = "the files differ from byte " +
+                         GroupedNumber(static_cast<std::int64_t>(compared.differsAt)) + " on";
         return check;
     }
     check.matches = true;

@@ -11,13 +11,15 @@ namespace areaflag {
 
 // What the comparison of the backup with the data file found: whether the backup holds the
 // data file's bytes exactly, and which file the data file was when they were compared;
-// when it does not, why (`problem`, without the interpreter's part).
+// when it does not, why in words, with the host paths the words name.
 struct BackupCheck {
     bool matches = false;
     platform::FileIdentity dataFile;
     platform::File dataFileHandle;  // the data file that was compared, still open
     platform::File backupHandle;    // ... and the backup, when it matches
-    BackupFailure problem;
+    std::string dataFilePath;
+    std::string backupPath;
+    std::string mismatch;
     std::vector<unsigned char> flags;  // the Flags byte of each whole record, area 1 first
 };
 
@@ -25,11 +27,10 @@ struct BackupCheck {
 // where they differ first, or that one is longer, or which could not be read. With
 // `firstFlags`, the Flags byte of each whole record of the first file read is added to it,
 // up to the most areas a run reaches, at no cost beyond the comparison's reads.
-struct FileComparison {
+struct [[nodiscard]] FileComparison : Refused {
     bool equal = false;
     bool lengthsDiffer = false;
     std::uint64_t differsAt = 0;
-    Refusal refusal = Refusal::None;
     bool secondRefused = false;  // the refusal was the second file's
 };
 FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second,
@@ -41,6 +42,10 @@ FileComparison CompareOpenFiles(const platform::File& first, const platform::Fil
 // match; nor does the data file itself under the backup's name, nor anything when the data
 // file cannot be read.
 BackupCheck CompareBackupWithDataFile(BoardFiles& files);
+
+// Why the check found no backup, when a file of the two could not be read.
+std::string DataFileUnreadableWords(Refusal refusal);
+std::string BackupUnreadableWords(Refusal refusal);
 
 // Where the backup stands on the host, or would stand once made, for the words.
 std::string BackupHostPath(const BoardFiles& files);

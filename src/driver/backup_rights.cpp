@@ -47,12 +47,13 @@ std::vector<Text> KeepOldBackupRights(const BoardFiles& files, const KeptBackup&
         provenBackup, kept.kept ? KeptBackupName(files) : Text(), dataFile);
     if (rights.refusal != Refusal::None) {
         PutOldBackupBack(files, kept, effects);
-        BackupFailure problem;
-        problem.cause = BackupFailure::Cause::Rights;
-        problem.refusal = rights.refusal;
-        problem.dataFile = platform::HostPathOf(dataFile);
-        problem.backup = platform::HostPathOf(provenBackup);
-        EndWithMessage(BackupFailedMessage, BackupFailureWords(problem, encoding));
+        EndWithMessage(
+            BackupFailedMessage,
+            BackupFailedWords(platform::HostPathOf(dataFile), platform::HostPathOf(provenBackup),
+                              "FAREA.001 cannot be given the old backup's rights "
+                              "after the copy: " +
+                                  std::string(RefusalWords(rights.refusal)),
+                              encoding));
     }
     if (!rights.ownerNotKept && !rights.modeNotKept && !rights.narrowed)
         return {};

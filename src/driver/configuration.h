@@ -50,14 +50,14 @@ struct ConfigLineReader {
 Text ReadConfigLine(ConfigLineReader& reader, FailureSite site);
 
 // Takes the file name from the command tail, reads the four lines, checks line 2 and
-// converts lines 3 and 4. Throws a CheckMessage or raises a failure when it cannot.
+// converts lines 3 and 4. Ends with a message or raises a failure when it cannot.
 RunConfig ReadRunConfig(const Text& commandTail, TextEncoding encoding);
 
 // The record count as a run keeps it: 32,767 for a file of more records, so that a large
 // file keeps its first 32,767 records addressable instead of wrapping around.
 std::int16_t AreaCountOf(std::int32_t counted);
 
-// The three range checks, in their order; the first that fails throws its CheckMessage,
+// The three range checks, in their order; the first that fails ends with its message,
 // with the lines, the areas they give and the areas the data file (`dataFile`, open, of
 // `counted` whole records; or at the host path `dataFilePath` when it is not open) holds
 // in words. Afterwards 1 <= FirstArea <= LastArea <= AreaCount.

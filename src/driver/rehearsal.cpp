@@ -69,8 +69,8 @@ class DryRunEffects final : public RunEffects {
     platform::Transfer WriteAt(const platform::File& file, std::uint64_t, const unsigned char*,
                                std::size_t count) override {
         if (file.access() == Access::ReadOnly)
-            return platform::Transfer{Refusal::AccessDenied, 0, {}};
-        return platform::Transfer{Refusal::None, count, {}};
+            return platform::Transfer{{Refusal::AccessDenied, {}}, 0};
+        return platform::Transfer{{Refusal::None, {}}, count};
     }
 
     Refusal FlushToDisk(const platform::File&) override { return Refusal::None; }
@@ -84,7 +84,7 @@ class DryRunEffects final : public RunEffects {
             if (area < held.first || area >= held.first + held.count)
                 continue;
             if (seconds == 0)
-                return platform::LockOutcome{Refusal::SharingViolation, held.holder, false};
+                return platform::LockOutcome{{Refusal::SharingViolation, {}}, held.holder, false};
             if (!held.told) {
                 held.told = true;
                 const std::string areas =
@@ -103,7 +103,7 @@ class DryRunEffects final : public RunEffects {
     // nothing to tell.
     platform::Transfer ReadBackAt(const platform::File&, std::uint64_t, unsigned char*,
                                   std::size_t) override {
-        return platform::Transfer{Refusal::AccessDenied, 0, {}};
+        return platform::Transfer{{Refusal::AccessDenied, {}}, 0};
     }
 
     // Only an interpreter known to copy as the backup needs is answered for, by what its
@@ -164,12 +164,11 @@ class DryRunEffects final : public RunEffects {
     BackupCheck CompareBackupWithDataFile(BoardFiles& files) override {
         BackupCheck check;
         platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
-        check.problem.dataFile =
+        check.dataFilePath =
             data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
-        check.problem.backup = BackupHostPath(files);
+        check.backupPath = BackupHostPath(files);
         if (data.refusal != Refusal::None) {
-            check.problem.cause = BackupFailure::Cause::DataFileUnreadable;
-            check.problem.refusal = data.refusal;
+            check.mismatch = DataFileUnreadableWords(data.refusal);
             return check;
         }
         check.matches = true;
@@ -214,7 +213,7 @@ class DryRunEffects final : public RunEffects {
 
     platform::SecondName GiveSecondName(const std::string&, const std::string& to) override {
         const platform::AccessAnswer answer = platform::ReplaceAnswerOf(to, 0);
-        return platform::SecondName{answer.refusal, false, answer.reason};
+        return platform::SecondName{{answer.refusal, answer.reason}, false};
     }
 
     platform::NameChange RenameToFreeName(const std::string&, const std::string& to) override {
@@ -317,21 +316,20 @@ class DryRunEffects final : public RunEffects {
     try {
         PerformRun(console, store, request, encoding, rehearsal.prepared, rehearsal.completed,
                    effects);
-    } catch (const CheckMessage& message) {
-        rehearsal.message = message;
-    } catch (const Failure& failure) {
-        if (effects.wouldCreateDataFile && failure.detail.action == Action::OpenDataFile &&
+    } catch (const RunStop& failure) {
+        if (!failure.IsMessage() && effects.wouldCreateDataFile &&
+            failure.detail.action == Action::OpenDataFile &&
             failure.detail.refusal == Refusal::FileNotFound) {
             // The run creates it empty: no area, so the range check ends the run.
             rehearsal.missingDataFile = failure;
             try {
                 CheckRange(rehearsal.prepared.config, 0, 0, platform::File(),
                            failure.detail.hostPath, encoding);
-            } catch (const CheckMessage& message) {
-                rehearsal.message = message;
+            } catch (const RunStop& message) {
+                rehearsal.stop = message;
             }
         } else {
-            rehearsal.failure = failure;
+            rehearsal.stop = failure;
         }
     }
     CloseAreaFile(store);
@@ -349,25 +347,25 @@ class DryRunEffects final : public RunEffects {
         // The dry run creates nothing; the run would create the file empty.
         std::string line = program + ": " + Describe(*rehearsal.missingDataFile, encoding) +
                            "; areaflag would create it empty";
-        if (rehearsal.message)
-            line += " and end with \"" + rehearsal.message->text + "\"";
+        if (rehearsal.stop)
+            line += " and end with \"" + rehearsal.stop->message + "\"";
         lines.push_back(line);
         return lines;
     }
-    if (rehearsal.failure) {
-        lines.push_back(program + ": " + Describe(*rehearsal.failure, encoding) +
-                        " (areaflag would end with \"" + FailureReportText(*rehearsal.failure) +
-                        "\")");
+    const std::optional<RunStop>& stop = rehearsal.stop;
+    if (stop && !stop->IsMessage()) {
+        lines.push_back(program + ": " + Describe(*stop, encoding) +
+                        " (areaflag would end with \"" + FailureReportText(*stop) + "\")");
         if (!rehearsal.prepared.ready)
             return lines;
-    } else if (rehearsal.message && !rehearsal.prepared.ready) {
+    } else if (stop && !rehearsal.prepared.ready) {
         // A check of the configuration: areaflag's own lines, as it would show them.
-        lines.push_back(rehearsal.message->text);
-        if (!rehearsal.message->explanation.empty())
-            lines.push_back("areaflag: " + rehearsal.message->explanation);
-    } else if (rehearsal.message) {
-        lines.push_back(program + ": " + rehearsal.message->explanation +
-                        " (areaflag would end with \"" + rehearsal.message->text + "\")");
+        lines.push_back(stop->message);
+        if (!stop->words.empty())
+            lines.push_back("areaflag: " + stop->words);
+    } else if (stop) {
+        lines.push_back(program + ": " + stop->words + " (areaflag would end with \"" +
+                        stop->message + "\")");
     }
     for (const std::string& note : rehearsal.prepared.config.notes)
         lines.push_back("areaflag: note: " + note);

@@ -28,12 +28,11 @@ struct Rehearsal {
     // the run would make, what the dry run cannot know.
     std::vector<std::string> notes;
     bool cannotKnow = false;
-    // How the run would end otherwise.
-    std::optional<Failure> failure;
-    std::optional<CheckMessage> message;
+    // How the run would stop otherwise, where the run would stop first.
+    std::optional<RunStop> stop;
     // The data file is missing and the run would create it empty: `missingDataFile` holds
-    // the open's failure, and `message` the range check's end on the empty file.
-    std::optional<Failure> missingDataFile;
+    // the open's failure, and `stop` the range check's end on the empty file.
+    std::optional<RunStop> missingDataFile;
 
     bool Completes() const { return completed.completed; }
     // 0 would complete, 1 would stop, ExitCannotKnow.

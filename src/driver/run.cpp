@@ -80,17 +80,17 @@ platform::AreaEndingWords LoopEndingWords(const RunConfig& config, const Text& d
 // lines took otherwise than they look; then, always last, how a complete run ended, what
 // failed and why, or the figures behind a check message, so that the last line of a log
 // tells how the run ended.
-std::vector<Text> LastWords(const RunEnding& ending, const RunConfig& config,
+std::vector<Text> LastWords(const std::optional<RunStop>& stop, const RunConfig& config,
                             const CompletedRun& completed, TextEncoding encoding) {
     std::vector<Text> lines;
     for (const std::string& note : config.notes)
         lines.push_back("areaflag: note: " + note);
     for (const std::string& note : completed.backupNotes)
         lines.push_back("areaflag: note: " + note);
-    if (ending.failure)
-        lines.push_back("areaflag: " + Describe(*ending.failure, encoding));
-    else if (ending.message && !ending.message->explanation.empty())
-        lines.push_back("areaflag: " + ending.message->explanation);
+    if (stop && !stop->IsMessage())
+        lines.push_back("areaflag: " + Describe(*stop, encoding));
+    else if (stop && !stop->words.empty())
+        lines.push_back("areaflag: " + stop->words);
     else if (completed.completed)
         lines.push_back("areaflag: " + CompletionWords(config, completed, encoding));
     return lines;
@@ -240,7 +240,7 @@ int MainRoutine(const Text& commandTail) {
         }
     }
     const platform::BreakKeysIgnored breakKeys;
-    RunEnding ending;
+    std::optional<RunStop> stop;
     std::vector<Text> lastWords;
     {
         // The normal end of every run is the end of these scopes, in reverse order of
@@ -260,11 +260,11 @@ int MainRoutine(const Text& commandTail) {
         PreparedRun prepared;
         CompletedRun completed;
         RealRunEffects effects;
-        ending = EndingOf(*console, [&] {
+        stop = EndingOf(*console, [&] {
             PerformRun(*console, store, request, encoding, prepared, completed, effects);
         });
         try {
-            lastWords = LastWords(ending, prepared.config, completed, encoding);
+            lastWords = LastWords(stop, prepared.config, completed, encoding);
         } catch (const std::bad_alloc&) {
             // No memory left for the words: the report on the screen stands alone.
         }
@@ -273,7 +273,7 @@ int MainRoutine(const Text& commandTail) {
     // restored after it.
     for (const Text& line : lastWords)
         platform::WriteErrorLine(line);
-    return ending.exitStatus;
+    return ExitStatusOf(stop);
 }
 
 }  // namespace areaflag

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/main_sites.h"
+#include "failure/failure_table.h"
 #include "messages/shown_text.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
@@ -32,14 +33,12 @@ int SettingOf(const std::string& variable, int lowest, int highest, int fallback
             number = number * 10 + (c - '0');
     }
     if (!valid || number < lowest || number > highest) {
-        FailureDetail detail;
-        detail.action = Action::UseSetting;
-        detail.name = variable;
-        detail.origin = variable + "=" + Quoted(value, platform::EncodingOfLocale()) +
-                        ", but it must be a number from " + std::to_string(lowest) + " to " +
-                        std::to_string(highest);
-        RaiseFailure(FailureNumber::InvalidArgument, MainSite(MainPosition::ReadRunSettings),
-                     std::move(detail));
+        const TextEncoding encoding = platform::EncodingOfLocale();
+        RaiseWithWords(FailureNumber::InvalidArgument, MainSite(MainPosition::ReadRunSettings),
+                       "cannot use the setting " + ShownCut(variable, encoding) + ": " +
+                           FailureNumberWords(FailureNumber::InvalidArgument) + " (" + variable +
+                           "=" + Quoted(value, encoding) + ", but it must be a number from " +
+                           std::to_string(lowest) + " to " + std::to_string(highest) + ")");
     }
     return static_cast<int>(number);
 }

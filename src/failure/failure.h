@@ -1,12 +1,13 @@
 #pragma once
 
-// How a run ends other than by finishing: a failure (a number, where it arose, and what
-// was being done on what) or one of the program's own check messages. The layer that
-// finds either throws it as a value, with no side effect; the run's owner catches it,
+// How a run ends other than by finishing: one value, a failure report (a number, where it
+// arose, and what was being done on what and why) or a message of the program's own. The
+// layer that finds either throws it, with no side effect; the run's owner catches it,
 // shows it and picks the exit status. This header depends on nothing but the failure
 // table, so every layer can raise them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,7 +36,8 @@ constexpr std::uint32_t FailureLocation(FailureSite site) {
     return static_cast<std::uint32_t>(site.module) * 65536u + site.position;
 }
 
-// What was being done when the failure arose; the words after the report follow it.
+// What was being done when a failure of the layers below the words arose (the area store,
+// the text operations), for the words that the describer makes of the parts.
 enum class Action : std::uint8_t {
     None,                 // nothing of its own: memory ran out somewhere
     OpenConfigFile,       // `name` as the command tail gave it
@@ -52,7 +54,6 @@ enum class Action : std::uint8_t {
     UseUnopenedDataFile,  // a record operation with no data file open (a fault of ours)
     StoreTextField,       // a text field of the record buffer
     TakeRunLock,          // the lock that keeps a second run off the board (`name`: data file)
-    UseSetting,           // `name` is an environment setting whose value cannot be used
     LockForBackup,        // the data file locked for its copy and check
     KeepBackups,          // `name` is a backup being kept aside, put back or rotated
     LockArea,             // record `area` locked for its read, change and write
@@ -70,7 +71,7 @@ enum class Action : std::uint8_t {
     TrustRunRecord,         // `name` holds what is plainly no record the board's runs wrote
 };
 
-// What the failing operation knew, filled where it fails.
+// The parts of a failure's words, filled where it fails.
 struct FailureDetail {
     Action action = Action::None;
     std::string name;      // the name as the program had it: a DOS name, COMSPEC's value
@@ -87,36 +88,56 @@ struct FailureDetail {
     std::int32_t madeUpLast = 0;
 };
 
-struct Failure {
-    FailureNumber number;
+// How a run stops other than by finishing.
+struct RunStop {
+    // A failure report: its number and where it arose.
+    FailureNumber number = {};
     FailureSite site;
-    FailureDetail detail = {};
+    // A message of the program's own: the one line it is shown as; empty for a failure
+    // report.
+    std::string message;
+    // What is said once the screen is given back, made where the run stopped: what failed,
+    // on what and why; for a message, the figures behind its check (or nothing). Empty for
+    // a failure whose words the describer makes of `detail`.
+    std::string words;
+    FailureDetail detail;
+
+    bool IsMessage() const { return !message.empty(); }
 };
 
-// One of the program's own checks failed; the text is shown as one line. The
-// explanation, when there is one, is the figures behind the check in words, made by the
-// check itself.
-struct CheckMessage {
-    std::string text;
-    std::string explanation = {};
-};
-
+// A failure report whose words are made of its parts.
 [[noreturn]] inline void RaiseFailure(FailureNumber number, FailureSite site,
                                       FailureDetail detail = {}) {
-    throw Failure{number, site, std::move(detail)};
+    throw RunStop{number, site, {}, {}, std::move(detail)};
 }
 
+// A failure report with its words, made where it arose.
+[[noreturn]] inline void RaiseWithWords(FailureNumber number, FailureSite site, std::string words) {
+    throw RunStop{number, site, {}, std::move(words), {}};
+}
+
+// One of the program's own checks failed: `text` is shown as one line, and `explanation`,
+// when there is one, is the figures behind the check in words, made by the check itself.
 [[noreturn]] inline void EndWithMessage(std::string text, std::string explanation = {}) {
-    throw CheckMessage{std::move(text), std::move(explanation)};
+    throw RunStop{{}, {}, std::move(text), std::move(explanation), {}};
 }
 
-// Exit statuses: 0 after a complete run, 1 after a check message, the failure number
-// after a failure report.
+// Exit statuses: 0 after a complete run, 1 after a message of the program's own, the
+// failure number after a failure report.
 constexpr int ExitComplete = 0;
 constexpr int ExitCheckMessage = 1;
 
 constexpr int ExitStatusFor(FailureNumber number) {
     return static_cast<int>(number);
+}
+
+inline int ExitStatusOf(const RunStop& stop) {
+    return stop.IsMessage() ? ExitCheckMessage : ExitStatusFor(stop.number);
+}
+
+// A run that did not stop completed.
+inline int ExitStatusOf(const std::optional<RunStop>& stop) {
+    return stop ? ExitStatusOf(*stop) : ExitComplete;
 }
 
 }  // namespace areaflag

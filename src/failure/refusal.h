@@ -47,4 +47,12 @@ struct RefusalReason {
     std::int64_t number = 0;
 };
 
+// What a call that the system can refuse answers besides its own result: the kind of
+// refusal (None when it did what was asked) and what the refusing call knew beyond it.
+// Each such result derives from it and is [[nodiscard]], so no caller drops one unread.
+struct Refused {
+    Refusal refusal = Refusal::None;
+    RefusalReason reason;
+};
+
 }  // namespace areaflag

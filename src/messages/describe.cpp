@@ -70,13 +70,13 @@ namespace areaflag {
 namespace {
 
 // Why the system refused, as closely as the failing call could tell.
-std::string ReasonWords(const Failure& failure, TextEncoding encoding) {
+std::string ReasonWords(const RunStop& failure, TextEncoding encoding) {
     return RefusalReasonWords(failure.detail.refusal, failure.detail.reason, failure.number,
                               encoding);
 }
 
 // How far a configuration file went when a line was missing.
-std::string LineEndWords(const Failure& failure, TextEncoding encoding) {
+std::string LineEndWords(const RunStop& failure, TextEncoding encoding) {
     const int line = failure.detail.line;
     if (failure.number != FailureNumber::InputPastEnd)
         return ReasonWords(failure, encoding);
@@ -96,7 +96,7 @@ std::string HolderWords(const FailureDetail& detail) {
 }
 
 // What was being done, and on what.
-std::string ActionWords(const Failure& failure, const std::string& where) {
+std::string ActionWords(const RunStop& failure, const std::string& where) {
     const FailureDetail& detail = failure.detail;
     switch (detail.action) {
         case Action::None:
@@ -130,8 +130,6 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
             return "cannot store a text field";
         case Action::TakeRunLock:
             return "another run of areaflag is working on " + where + HolderWords(detail);
-        case Action::UseSetting:
-            return "cannot use the setting " + where;
         case Action::LockForBackup:
             return "cannot lock " + where + " for its backup" + HolderWords(detail);
         case Action::KeepBackups:
@@ -177,7 +175,7 @@ std::string ActionWords(const Failure& failure, const std::string& where) {
 }
 
 // Why, after the action.
-std::string WhyWords(const Failure& failure, TextEncoding encoding) {
+std::string WhyWords(const RunStop& failure, TextEncoding encoding) {
     switch (failure.detail.action) {
         case Action::ReadConfigLine:
             return LineEndWords(failure, encoding);
@@ -214,7 +212,7 @@ std::string WhyWords(const Failure& failure, TextEncoding encoding) {
 
 // Where the name came from when the host path does not show it: the configuration
 // file's name or COMSPEC as given.
-std::string NamedWords(const Failure& failure, const std::string& where, TextEncoding encoding) {
+std::string NamedWords(const RunStop& failure, const std::string& where, TextEncoding encoding) {
     const FailureDetail& detail = failure.detail;
     if (detail.name.empty() || ShownCut(detail.name, encoding) == where)
         return {};
@@ -231,7 +229,9 @@ std::string NamedWords(const Failure& failure, const std::string& where, TextEnc
 
 }  // namespace
 
-[[gnu::cold]] std::string Describe(const Failure& failure, TextEncoding encoding) {
+[[gnu::cold]] std::string Describe(const RunStop& failure, TextEncoding encoding) {
+    if (!failure.words.empty())
+        return failure.words;
     const FailureDetail& detail = failure.detail;
     const std::string where =
         ShownCut(detail.hostPath.empty() ? detail.name : detail.hostPath, encoding);
@@ -246,44 +246,10 @@ std::string NamedWords(const Failure& failure, const std::string& where, TextEnc
     return words;
 }
 
-[[gnu::cold]] std::string BackupFailureWords(const BackupFailure& failure, TextEncoding encoding) {
-    using Cause = BackupFailure::Cause;
-    std::string words = "cannot back up " + ShownCut(failure.dataFile, encoding) + " to " +
-                        ShownCut(failure.backup, encoding) + ": ";
-    const std::string program = ShownCut(failure.program, encoding);
-    switch (failure.cause) {
-        case Cause::InterpreterStatus:
-            return words + "the interpreter " + program + " ended with exit status " +
-                   std::to_string(failure.status);
-        case Cause::InterpreterSignal:
-            return words + "the interpreter " + program + " was ended by signal " +
-                   std::to_string(failure.status);
-        case Cause::InterpreterNoStatus:
-            return words + "the interpreter " + program + " left no exit status";
-        case Cause::OwnCopy:
-            return words +
-                   RefusalReasonWords(failure.refusal, failure.reason, FailureNumber::OtherRefusal,
-                                      encoding) +
-                   " (" + ShownCut(failure.failedName, encoding) + ")";
-        case Cause::DataFileUnreadable:
-            return words +
-                   "FAREA.DAT cannot be read to check the copy: " + RefusalWords(failure.refusal);
-        case Cause::BackupUnreadable:
-            return words +
-                   "FAREA.001 cannot be read after the copy: " + RefusalWords(failure.refusal);
-        case Cause::SameFile:
-            return words + "FAREA.001 is FAREA.DAT itself under a second name, no copy";
-        case Cause::Lengths:
-            return words + "FAREA.001 is " + GroupedNumber(failure.backupBytes) +
-                   " bytes, FAREA.DAT " + GroupedNumber(failure.dataBytes);
-        case Cause::Bytes:
-            return words + "the files differ from byte " +
-                   GroupedNumber(static_cast<std::int64_t>(failure.differsAt)) + " on";
-        case Cause::Rights:
-            return words + "FAREA.001 cannot be given the old backup's rights after the copy: " +
-                   RefusalWords(failure.refusal);
-    }
-    return words;
+[[gnu::cold]] std::string BackupFailedWords(const std::string& dataFile, const std::string& backup,
+                                            const std::string& why, TextEncoding encoding) {
+    return "cannot back up " + ShownCut(dataFile, encoding) + " to " + ShownCut(backup, encoding) +
+           ": " + why;
 }
 
 std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,

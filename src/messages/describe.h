@@ -12,41 +12,19 @@
 
 namespace areaflag {
 
-// What failed, on which host path and why, from what the failure recorded where it arose.
-std::string Describe(const Failure& failure, TextEncoding encoding);
+// What failed, on which host path and why: the words the failure was raised with, else
+// those made of the parts it recorded where it arose.
+std::string Describe(const RunStop& failure, TextEncoding encoding);
 
 // Why the system refused, as closely as the refusing call could tell: the reason where
 // it found one, else the refusal's words, else the failure number's.
 std::string RefusalReasonWords(Refusal refusal, const RefusalReason& reason, FailureNumber number,
                                TextEncoding encoding);
 
-// Why a backup does not count, as the copy and the check after it found it.
-struct BackupFailure {
-    enum class Cause {
-        InterpreterStatus,    // the interpreter ended with `status`, not 0
-        InterpreterSignal,    // ... or was ended by signal `status`
-        InterpreterNoStatus,  // ... or left no status to be had
-        OwnCopy,              // the program's own copy was refused (`refusal` on `failedName`)
-        DataFileUnreadable,   // the check could not read the data file (`refusal`)
-        BackupUnreadable,     // ... or the backup (`refusal`)
-        SameFile,             // the backup is the data file under a second name
-        Lengths,              // the two differ in length
-        Bytes,                // ... or from byte `differsAt` on
-        Rights,               // the proven backup could not be given its rights (`refusal`)
-    };
-    Cause cause = Cause::InterpreterNoStatus;
-    std::string dataFile;  // host paths
-    std::string backup;
-    std::string program;  // the interpreter
-    int status = 0;
-    Refusal refusal = Refusal::None;
-    RefusalReason reason;
-    std::string failedName;
-    std::int64_t dataBytes = 0;
-    std::int64_t backupBytes = 0;
-    std::uint64_t differsAt = 0;
-};
-std::string BackupFailureWords(const BackupFailure& failure, TextEncoding encoding);
+// Why a backup does not count: "cannot back up FAREA.DAT's host path to FAREA.001's: "
+// and `why`, which the copy or the check that found it made.
+std::string BackupFailedWords(const std::string& dataFile, const std::string& backup,
+                              const std::string& why, TextEncoding encoding);
 
 // `line 1 of RUN.CFG: "C:\BBS"`: a line of the configuration file and what it holds.
 std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,

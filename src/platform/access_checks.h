@@ -12,9 +12,7 @@ namespace areaflag::platform {
 // rehearsal can tell what a run would meet. Names are found the way OpenFile finds them.
 // Each answer is the refusal the operation would meet (None when it is allowed), what
 // else the look found (`reason`), and the host path looked at.
-struct AccessAnswer {
-    Refusal refusal = Refusal::None;
-    RefusalReason reason;
+struct [[nodiscard]] AccessAnswer : Refused {
     std::string hostPath;
 };
 

@@ -29,8 +29,8 @@ std::string NameAsFound(const std::string& name);
 // `dataFile` or the user running, in a directory where no other user can have put it (not
 // writable by all, or sticky, so that each file there was put by its owner). Anything else
 // is told by `foreign`. Windows tells directories and reparse points, not owners.
-struct NameTrust {
-    Refusal refusal = Refusal::None;  // the name could not be looked at
+struct [[nodiscard]] NameTrust : Refused {
+    // `refusal`: the name could not be looked at
     bool exists = false;
     std::string hostPath;   // where the name stands, for the words
     RefusalReason foreign;  // kind None: nothing there, or plainly the board's
@@ -40,21 +40,18 @@ NameTrust TrustOfName(const std::string& name, const std::string& dataFile,
 
 // A change of a name: its refusal, and what the refused file told of it (on Windows a
 // read-only attribute, with the name of the file that has it, which may be the target).
-struct NameChange {
-    Refusal refusal = Refusal::None;
-    RefusalReason reason;
+struct [[nodiscard]] NameChange : Refused {
     NameChange() = default;
-    NameChange(Refusal refused) : refusal(refused) {}  // NOLINT: a refusal alone is a change's
+    NameChange(Refusal refused) : Refused{refused, {}} {}  // NOLINT: a refusal alone is a change's
 };
 
 // Gives the existing file `from` the second name `to`, which must be free: a hard link where
 // the file system has them, so that `from` keeps its file, else a rename (`renamed`: `from`
 // is gone until the file is given its name back). Whatever stands under `to` stays there,
 // and the refusal is NameTaken.
-struct SecondName {
-    Refusal refusal = Refusal::None;
+struct [[nodiscard]] SecondName : Refused {
     bool renamed = false;
-    RefusalReason reason;  // as NameChange's
+    // `reason`: as NameChange's
 };
 SecondName GiveSecondName(const std::string& from, const std::string& to);
 
@@ -75,10 +72,10 @@ NameChange RemoveName(const std::string& name);
 // plainly the run's own (the copy's name pattern, a regular file with one name, owned by
 // the user running or the owner of `dataFile`) are removed; the others are listed with
 // what makes them not the run's, and left alone.
-struct LeftoverCopy {
+struct [[nodiscard]] LeftoverCopy : Refused {
     std::string hostPath;
-    RefusalReason foreign;            // kind None: the run's own, but its removal was refused
-    Refusal refusal = Refusal::None;  // why it was not removed, when it is the run's own
+    RefusalReason foreign;  // kind None: the run's own, but its removal was refused
+    // `refusal`: why it was not removed, when it is the run's own
 };
 std::vector<LeftoverCopy> ClearLeftoverCopies(const std::string& backup,
                                               const std::string& dataFile);

@@ -71,9 +71,7 @@ struct FileIdentity {
 // written), empty when the name stands for no host path; `reason` says what the open
 // knew beyond the kind of refusal (the first missing directory, an unmapped drive,
 // another user's link, what stands there instead of a file).
-struct FileOpen {
-    Refusal refusal = Refusal::None;
-    RefusalReason reason;
+struct [[nodiscard]] FileOpen : Refused {
     std::string hostPath;
     File file;
     FileIdentity identity;     // of the file opened
@@ -145,8 +143,7 @@ std::string HostPathForName(const std::string& name);
 // Creates a missing file empty (0 bytes, ordinary permissions) and closes it again.
 Refusal CreateEmptyFile(const std::string& name);
 
-struct FileLength {
-    Refusal refusal = Refusal::None;
+struct [[nodiscard]] FileLength : Refused {
     std::int64_t bytes = 0;
 };
 FileLength LengthOf(const File& file);
@@ -156,10 +153,9 @@ FileLength LengthOf(const File& file);
 // nothing to flush answers as a flushed one.
 Refusal FlushToDisk(const File& file);
 
-struct Transfer {
-    Refusal refusal = Refusal::None;
+struct [[nodiscard]] Transfer : Refused {
     std::size_t bytes = 0;  // bytes actually moved
-    RefusalReason reason;   // what the file told of a refusal (Windows: a read-only attribute)
+    // `reason`: what the file told of a refusal (Windows: a read-only attribute)
 };
 
 // Reads up to `count` bytes at `offset`; a short result without refusal means the file
@@ -181,13 +177,12 @@ bool NamesSameFile(const std::string& first, const std::string& second);
 // the target's directory, flushed to disk and renamed over the target, so that an old
 // target survives any failure. `failedName` tells which of the two names the refusal
 // belongs to (the source or the target), for messages.
-struct CopyOutcome {
-    Refusal refusal = Refusal::None;
+struct [[nodiscard]] CopyOutcome : Refused {
     std::string failedName;
-    RefusalReason reason;  // what the refused file told (Windows: a read-only attribute)
+    // `reason`: what the refused file told (Windows: a read-only attribute)
     CopyOutcome() = default;
     CopyOutcome(Refusal refused, std::string name, RefusalReason why = {})
-        : refusal(refused), failedName(std::move(name)), reason(std::move(why)) {}
+        : Refused{refused, std::move(why)}, failedName(std::move(name)) {}
 };
 CopyOutcome CopyFileSafely(const std::string& source, const std::string& target);
 
@@ -206,8 +201,7 @@ Refusal ReplaceFileSafely(const std::string& name, const std::string& bytes);
 // attributes that a copy carried over from the data file, so that a later run can keep it
 // aside and drop it. What the file system could not keep is said, not refused; a change
 // refused for want of rights leaves the backup readable by its owner alone.
-struct BackupRights {
-    Refusal refusal = Refusal::None;
+struct [[nodiscard]] BackupRights : Refused {
     bool ownerNotKept = false;  // the file system keeps no owners
     bool modeNotKept = false;   // ... or no permission bits
     bool narrowed = false;      // the owner was refused: the bits are the owner's alone

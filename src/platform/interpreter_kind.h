@@ -23,14 +23,12 @@ enum class InterpreterKind {
     Unknown,      // a program that is none of the above
 };
 
-struct InterpreterIdentity {
+struct [[nodiscard]] InterpreterIdentity : Refused {
     InterpreterKind kind = InterpreterKind::Unknown;
     // The file the start would reach, with every link followed (for Missing, the path as
     // the start would have looked for it).
     std::string hostPath;
     // For Directory, Missing and Refused: what RunInterpreter would meet.
-    Refusal refusal = Refusal::None;
-    RefusalReason reason;
 };
 
 // Judges `program`, the COMSPEC value as RunInterpreter would start it: on POSIX a path

@@ -38,9 +38,9 @@ struct HeldRecords {
     std::int64_t holder = 0;
 };
 
-struct RecordsProbe {
-    Refusal refusal = Refusal::None;  // set when the system would not say
-    std::vector<HeldRecords> held;    // in the order of the file, none overlapping
+struct [[nodiscard]] RecordsProbe : Refused {
+    // `refusal`: set when the system would not say
+    std::vector<HeldRecords> held;  // in the order of the file, none overlapping
 };
 
 // Which of `records` records of `recordLength` bytes from `offset` are held so that the

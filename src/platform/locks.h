@@ -13,8 +13,7 @@ namespace areaflag::platform {
 // LockFileEx on the handle (given back when the handle closes). A lock that someone else
 // holds is refused as SharingViolation; `holder` is the holder's process id where the
 // system tells it, else 0.
-struct LockOutcome {
-    Refusal refusal = Refusal::None;
+struct [[nodiscard]] LockOutcome : Refused {
     std::int64_t holder = 0;
     // The run lock was held by a program that locks the whole file or a wide range across
     // it, not by another run (whose lock covers the run lock's byte alone).

@@ -15,13 +15,13 @@ std::string CommandTail(int argc, char** argv);
 // Returns false when there is no such entry.
 bool FindEnvironment(const std::string& name, std::string& value);
 
-struct InterpreterRun {
-    Refusal refusal = Refusal::None;  // set when the interpreter could not be started
-    RefusalReason reason;             // ... what the start knew beyond the kind
-    std::string hostPath;             // ... and the program as the system was to find it
-    bool exited = false;              // ended by itself (not by a signal)
-    int exitStatus = 0;               // its exit status when `exited`
-    int signalNumber = 0;             // the signal that ended it, when it was one
+struct [[nodiscard]] InterpreterRun : Refused {
+    // `refusal`: set when the interpreter could not be started; `reason`: what the start
+    // knew beyond the kind
+    std::string hostPath;  // ... and the program as the system was to find it
+    bool exited = false;   // ended by itself (not by a signal)
+    int exitStatus = 0;    // its exit status when `exited`
+    int signalNumber = 0;  // the signal that ended it, when it was one
 };
 
 // Starts the interpreter `program` with "/C" and `command` (just the program when the

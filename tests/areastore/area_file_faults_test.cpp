@@ -34,7 +34,7 @@ int FailureOf(const std::function<void()>& operation) {
     try {
         operation();
         return 0;
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         const int number = ExitStatusFor(failure.number);
         return failure.site.module == AreaStoreModule ? number : -number;
     }

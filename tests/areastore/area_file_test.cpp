@@ -40,7 +40,7 @@ TEST(BoardFilesTest, BasePathTooLongToJoinIsFailure15AtTheDataFilesJoin) {
     try {
         MakeBoardFiles(Text(MaxTextLength - 15, 'b'));
         ADD_FAILURE() << "joined";
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         EXPECT_EQ(ExitStatusFor(failure.number), 15);
         EXPECT_EQ(FailureLocation(failure.site), 65537u);
     }
@@ -260,7 +260,7 @@ TEST_F(AreaFileTest, LoopOpensOnlyTheBackedUpFileAndReadsOnlyWholeRecords) {
         try {
             OpenAndReadRecord(store, area, AreaFileOpening::BackedUpFile);
             ADD_FAILURE() << "expected failure " << number << ", area " << area << " was read";
-        } catch (const Failure& failure) {
+        } catch (const RunStop& failure) {
             EXPECT_EQ(ExitStatusFor(failure.number), number);
             EXPECT_EQ(FailureLocation(failure.site), FailureLocation(AreaStoreSite(position)));
         }

@@ -142,7 +142,7 @@ inline void ExpectStoreFailure(int failureNumber, const std::function<void()>& o
     try {
         operation();
         ADD_FAILURE() << "expected failure " << failureNumber << ", the operation completed";
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         EXPECT_EQ(ExitStatusFor(failure.number), failureNumber);
         EXPECT_EQ(failure.site.module, AreaStoreModule);
     }

@@ -44,14 +44,14 @@ class RecordGuardTest : public DataDirectory {
 
     // The failure the operation raises; fails the test when it completes.
     template <typename Operation>
-    Failure FailureOf(Operation operation) {
+    RunStop FailureOf(Operation operation) {
         try {
             operation();
-        } catch (const Failure& failure) {
+        } catch (const RunStop& failure) {
             return failure;
         }
         ADD_FAILURE() << "the operation completed";
-        return Failure{FailureNumber::OtherRefusal, {}};
+        return RunStop{FailureNumber::OtherRefusal, {}, {}, {}, {}};
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(RecordGuardTest, RecordLockedElsewhereIsFailure70AtTheLockBeforeTheRead) 
               platform::Refusal::None);
     store.lockWaitSeconds = 0;
     store.AreaBuffer = RecordFilledWith(0xAA);
-    const Failure failure =
+    const RunStop failure =
         FailureOf([&] { OpenAndReadRecord(store, 5, AreaFileOpening::BackedUpFile); });
     EXPECT_EQ(ExitStatusFor(failure.number), 70);
     EXPECT_EQ(FailureLocation(failure.site), 65549u);
@@ -105,7 +105,7 @@ TEST_F(RecordGuardTest, WriteThatFillsACutIsFoundAndTheAreasFromTheCutOnAreNamed
         SCOPED_TRACE(c.what);
         BackedUpRecords(20);
         const LoopCut& loop = c.loop;
-        const Failure failure = FailureOf([&] {
+        const RunStop failure = FailureOf([&] {
             for (std::int16_t area = loop.first; area <= loop.last; ++area) {
                 OpenAndReadRecord(store, area, AreaFileOpening::BackedUpFile);
                 SetFlagBit4(store.AreaBuffer, 1);

@@ -363,7 +363,7 @@ TEST_F(ConsoleModel, FailureReportFollowsAnEmptyRowAndHasNoLineEnd) {
         EndLine(con_);
         con_.TextColour = 0x1E;
         const auto number = static_cast<FailureNumber>(c.number);
-        EXPECT_EQ(EndingOf(con_, [&] { RaiseFailure(number, c.site); }).exitStatus, c.number);
+        EXPECT_EQ(ExitStatusOf(EndingOf(con_, [&] { RaiseFailure(number, c.site); })), c.number);
         EXPECT_EQ(RowTrimmed(2), "");
         EXPECT_EQ(RowTrimmed(3), c.report);
         EXPECT_EQ(CellAt(1, 3).colour, 7);
@@ -380,27 +380,28 @@ TEST_F(ConsoleModel, ReportIsNotMovedByTheFittingRule) {
 }
 
 TEST_F(ConsoleModel, RunToEndGivesEachKindOfEndItsStatusAndLastWords) {
-    EXPECT_EQ(EndingOf(con_, [&] { PrintText(con_, "done"); }).exitStatus, ExitComplete);
+    EXPECT_EQ(ExitStatusOf(EndingOf(con_, [&] { PrintText(con_, "done"); })), ExitComplete);
     EXPECT_EQ(RowTrimmed(1), "done");
     ExpectCursor(5, 1);  // nothing printed after a complete run
 
     con_ = MakeConsole(80, 25);
-    const RunEnding checked =
+    const std::optional<RunStop> checked =
         EndingOf(con_, [] { EndWithMessage("Invalid configuration file - Line 2!", "why"); });
-    EXPECT_EQ(checked.exitStatus, ExitCheckMessage);
+    EXPECT_EQ(ExitStatusOf(checked), ExitCheckMessage);
     // The message is kept, with its explanation, for the words after the display.
-    ASSERT_TRUE(checked.message.has_value());
-    EXPECT_EQ(checked.message->explanation, "why");
-    EXPECT_FALSE(checked.failure.has_value());
+    ASSERT_TRUE(checked.has_value());
+    EXPECT_TRUE(checked->IsMessage());
+    EXPECT_EQ(checked->words, "why");
     EXPECT_EQ(RowTrimmed(1), "Invalid configuration file - Line 2!");
     ExpectCursor(1, 2);  // the message is one whole line
 
     con_ = MakeConsole(80, 25);
-    const RunEnding outOfMemory = EndingOf(con_, [] { throw std::bad_alloc(); });
-    EXPECT_EQ(outOfMemory.exitStatus, 7);
+    const std::optional<RunStop> outOfMemory = EndingOf(con_, [] { throw std::bad_alloc(); });
+    EXPECT_EQ(ExitStatusOf(outOfMemory), 7);
     EXPECT_EQ(RowTrimmed(2), "Error 7");
-    ASSERT_TRUE(outOfMemory.failure.has_value());
-    EXPECT_EQ(outOfMemory.failure->number, FailureNumber::OutOfMemory);
+    ASSERT_TRUE(outOfMemory.has_value());
+    EXPECT_FALSE(outOfMemory->IsMessage());
+    EXPECT_EQ(outOfMemory->number, FailureNumber::OutOfMemory);
 }
 
 }  // namespace

@@ -48,12 +48,12 @@ class RunConfigTest : public ::testing::Test {
         try {
             ReadRunConfig(tail, TextEncoding::Ascii);
             ADD_FAILURE() << "the configuration was accepted";
-        } catch (const CheckMessage& message) {
-            ended.exitStatus = ShowCheckMessage(console_, message);
-        } catch (const Failure& failure) {
-            ended.exitStatus = ShowFailureReport(console_, failure);
-            ended.failureNumber = ExitStatusFor(failure.number);
-            ended.failureLocation = FailureLocation(failure.site);
+        } catch (const RunStop& stop) {
+            ended.exitStatus = ShowRunStop(console_, stop);
+            if (!stop.IsMessage()) {
+                ended.failureNumber = ExitStatusFor(stop.number);
+                ended.failureLocation = FailureLocation(stop.site);
+            }
         }
         return ended;
     }

@@ -34,8 +34,9 @@ std::optional<std::string> RangeMessage(std::int16_t first, std::int16_t last, s
         config.LastArea = last;
         CheckRange(config, count, count, platform::File(), "/srv/bbs/BBS/MWORK/FAREA.DAT",
                    TextEncoding::Ascii);
-    } catch (const CheckMessage& message) {
-        return message.text;
+    } catch (const RunStop& stop) {
+        EXPECT_TRUE(stop.IsMessage());
+        return stop.message;
     }
     return std::nullopt;
 }
@@ -107,7 +108,7 @@ TEST(BackupCommandTest, SourceAndTargetInLowerCaseAfterCopy) {
     try {
         BackupCommand(MakeBoardFiles(Text(longest + 1, 'b')));
         ADD_FAILURE() << "joined";
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         EXPECT_EQ(ExitStatusFor(failure.number), 15);
         EXPECT_EQ(FailureLocation(failure.site), 6u);
     }

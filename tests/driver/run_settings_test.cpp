@@ -38,9 +38,13 @@ std::optional<int> BackupsFor(const char* value) {
     std::optional<int> backups;
     try {
         backups = ReadRunSettings().backups;
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         EXPECT_EQ(failure.number, FailureNumber::InvalidArgument);
-        EXPECT_EQ(failure.detail.name, "AREAFLAG_BACKUPS");
+        EXPECT_EQ(failure.words.rfind("cannot use the setting AREAFLAG_BACKUPS: invalid argument "
+                                      "(AREAFLAG_BACKUPS=",
+                                      0),
+                  0u)
+            << failure.words;
     }
     UnsetVariable("AREAFLAG_BACKUPS");
     return backups;

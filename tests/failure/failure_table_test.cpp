@@ -54,7 +54,7 @@ TEST(FailureTableTest, RaiseRefusalThrowsTheNumberOfTheKindAtTheSite) {
     try {
         RaiseRefusal(Refusal::PathNotFound, site, detail);
         ADD_FAILURE() << "RaiseRefusal returned";
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         EXPECT_EQ(ExitStatusFor(failure.number), 76);
         EXPECT_EQ(FailureLocation(failure.site), 65538u);
         EXPECT_EQ(failure.detail.refusal, Refusal::PathNotFound);

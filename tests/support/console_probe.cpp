@@ -107,13 +107,13 @@ int main(int argc, char** argv) {
     if (!console)
         return ExitCheckMessage;
     int status = ExitComplete;
-    const int ended = EndingOf(*console, [&] {
-                          try {
-                              for (int i = 1; i < argc; ++i)
-                                  Carry(*console, argv[i]);
-                          } catch (const ProbeEnd& end) {
-                              status = end.status;
-                          }
-                      }).exitStatus;
+    const int ended = ExitStatusOf(EndingOf(*console, [&] {
+        try {
+            for (int i = 1; i < argc; ++i)
+                Carry(*console, argv[i]);
+        } catch (const ProbeEnd& end) {
+            status = end.status;
+        }
+    }));
     return ended != ExitComplete ? ended : status;
 }

@@ -16,17 +16,17 @@ constexpr FailureSite SomeSite{AreaStoreModule, 7};
 
 // Runs `operation`, which must raise a failure, and gives that failure.
 template <typename Operation>
-Failure EndOf(Operation operation) {
+RunStop EndOf(Operation operation) {
     try {
         operation();
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         return failure;
     }
     ADD_FAILURE() << "the operation returned instead of raising a failure";
-    return Failure{};
+    return RunStop{};
 }
 
-void ExpectFailure(const Failure& failure, int number) {
+void ExpectFailure(const RunStop& failure, int number) {
     EXPECT_EQ(ExitStatusFor(failure.number), number);
     EXPECT_EQ(FailureLocation(failure.site), FailureLocation(SomeSite));
 }

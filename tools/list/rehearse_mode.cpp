@@ -80,7 +80,8 @@ int RehearseRun(const Arguments& args) {
     }
     // A failure before the data file is open is a setting or a file that cannot be used.
     const bool unusable =
-        rehearsal.missingDataFile || (rehearsal.failure && !rehearsal.prepared.dataFileOpened);
+        rehearsal.missingDataFile ||
+        (rehearsal.stop && !rehearsal.stop->IsMessage() && !rehearsal.prepared.dataFileOpened);
     return unusable ? ExitUsageOrFile : ExitOtherBytes;
 }
 

@@ -24,7 +24,7 @@ std::string ProblemWords(Refusal refusal, const RefusalReason& reason = {}) {
                               platform::EncodingOfLocale());
 }
 
-std::string ProblemWords(const Failure& failure) {
+std::string ProblemWords(const RunStop& failure) {
     return RefusalReasonWords(failure.detail.refusal, failure.detail.reason, failure.number,
                               platform::EncodingOfLocale());
 }
@@ -95,7 +95,7 @@ std::int32_t DataFile::Areas() const {
 bool DataFile::Read(std::int32_t area, AreaRecord& record, std::string& problem) {
     try {
         ReadRecord(handle_->store, static_cast<std::int16_t>(area));
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         problem = ProblemWords(failure);
         return false;
     }

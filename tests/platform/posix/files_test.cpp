@@ -97,8 +97,10 @@ TEST_F(FilesTest, RepeatedOpensOfOneNameFollowTheFilesAsTheyAreNow) {
         if (opened.refusal != Refusal::None)
             return std::string("refused");
         Bytes byte(1, 0);
-        ReadAt(opened.file, 0, byte.data(), 1);
+        const auto got = ReadAt(opened.file, 0, byte.data(), 1);
         opened.file.Close();
+        if (got.refusal != Refusal::None || got.bytes != 1)
+            return std::string("unread");
         return std::string(1, static_cast<char>(byte[0]));
     };
     WriteBytes(dir() + "/farea.dat", Bytes{'l'});

@@ -161,8 +161,8 @@ TEST(ConsolePlatform, InterpreterEndsWithTheProgramHoweverItEnds) {
         const pid_t program = ::fork();
         ASSERT_GE(program, 0);
         if (program == 0) {
-            platform::RunInterpreter(script, "");
-            ::_exit(0);
+            const platform::InterpreterRun run = platform::RunInterpreter(script, "");
+            ::_exit(run.refusal == Refusal::None ? 0 : 1);
         }
         std::optional<std::string> started;
         for (int i = 0; i < 2000 && !(started = ReadWholeFile(marker)).has_value(); ++i)

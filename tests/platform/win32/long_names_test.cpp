@@ -71,7 +71,8 @@ class WinLongNamesTest : public areaflag::testing::WinDirectoryTest {
         FileOpen opened = OpenFile(name, Access::ReadOnly);
         const FileLength length = LengthOf(opened.file);
         Bytes bytes(static_cast<std::size_t>(length.bytes));
-        ReadAt(opened.file, 0, bytes.data(), bytes.size());
+        const Transfer read = ReadAt(opened.file, 0, bytes.data(), bytes.size());
+        bytes.resize(read.refusal == Refusal::None ? read.bytes : 0);
         return bytes;
     }
 };
