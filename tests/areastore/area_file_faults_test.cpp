@@ -328,7 +328,7 @@ TEST_F(LeaseOnDataFile, CtrlCDuringTheWaitFailsTheOpenOfThatArea) {
     try {
         OpenAndReadRecord(store, 7, AreaFileOpening::BackedUpFile);
         ADD_FAILURE() << "the open completed";
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
         EXPECT_EQ(ExitStatusFor(failure.number), 70);
         EXPECT_EQ(FailureLocation(failure.site), 65539u);
         EXPECT_EQ(Describe(failure, TextEncoding::Utf8),
