@@ -68,6 +68,8 @@ class DirectoryFlushTest : public BoardTest, public ::testing::WithParamInterfac
     SessionOptions RunOptions(int backups) {
         SessionOptions options = Options(Config(Areas));
         options.environment["AREAFLAG_BACKUPS"] = std::to_string(backups);
+        // A sanitizer's build looks for leaks at the end, which it cannot do under a tracer.
+        options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
         options.columns = 300;
         return options;
     }
