@@ -125,18 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunConfig config;
     bool returned = false;
     bool failed = false;
-    Failure failure{};
+    RunStop failure{};
     bool checkFailed = false;
-    CheckMessage message;
+    RunStop message;
     try {
         config = ReadRunConfig("  " + ConfigPath(), TextEncoding::Ascii);
         returned = true;
-    } catch (const Failure& raised) {
-        failed = true;
-        failure = raised;
-    } catch (const CheckMessage& thrown) {
-        checkFailed = true;
-        message = thrown;
+    } catch (const RunStop& stop) {
+        if (stop.IsMessage()) {
+            checkFailed = true;
+            message = stop;
+        } else {
+            failed = true;
+            failure = stop;
+        }
     }
 
     if (model.failure != 0) {
@@ -154,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool on = SameLettersIgnoringCase(switchWord, "ON");
     if (!off && !on) {
         FUZZ_REQUIRE(checkFailed);
-        FUZZ_REQUIRE(message.text == "Invalid configuration file - Line 2!");
+        FUZZ_REQUIRE(message.message == "Invalid configuration file - Line 2!");
         return 0;
     }
 

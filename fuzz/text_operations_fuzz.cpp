@@ -35,7 +35,8 @@ template <typename Operation>
 int FailureOf(Operation operation) {
     try {
         operation();
-    } catch (const Failure& failure) {
+    } catch (const RunStop& failure) {
+        FUZZ_REQUIRE(!failure.IsMessage());
         FUZZ_REQUIRE(FailureLocation(failure.site) == FailureLocation(TestSite));
         return ExitStatusFor(failure.number);
     }
