@@ -46,8 +46,10 @@ AccessAnswer ReplaceAnswerOf(const std::string& name, std::int64_t bytes) {
     const std::string directory = DirectoryPrefixOf(name);
     const std::string folder = directory.empty() ? "." : directory;
     DWORD attributes = 0;
+    // The folder is a directory on the way of the name: missing, it is "path not found",
+    // as a file made in it would be refused.
     if (const Refusal refusal = AttributesOf(folder, attributes); refusal != Refusal::None)
-        return Answer(refusal, folder);
+        return Answer(refusal == Refusal::FileNotFound ? Refusal::PathNotFound : refusal, folder);
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return Answer(Refusal::PathNotFound, folder, ReasonKind::NotADirectory);
     const DWORD target = ::GetFileAttributesW(SystemName(name).c_str());
