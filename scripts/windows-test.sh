@@ -5,7 +5,8 @@
 #   2. whole runs of areaflag.exe with Wine's cmd.exe as COMSPEC, checked byte by byte
 #      (data file, backup, the plain lines on standard error) and by exit status;
 #   3. to 5. areaflag-list.exe and the .zip, areaflag.exe in everyday use, areaflag-cmd.exe;
-#   6. names in double quotes, on the command line, in line 1 and in COMSPEC.
+#   6. names in double quotes, on the command line, in line 1 and in COMSPEC;
+#   7. the dry run's verdict, then the run on the same board.
 # Run as root, Wine runs as user nobody: root is not held to read-only files, and a small
 # tmpfs can be mounted for a full disk. Needs no display.
 set -euo pipefail
@@ -968,6 +969,125 @@ grep -qa '^0 of 3 areas would change: ON sets bit 4 in areas 5 to 7 of 12.'$'\r'
     "$work/list-quoted-config.out" && pass "list quoted-config: the quoted line 1's board" ||
     { fail "list quoted-config: not the board's rehearsal"; cat -A "$work/list-quoted-config.out"; }
 # --- end of 6 ---------------------------------------------------------------------------
+
+# --- 7. the dry run's verdict against the run -------------------------------------------
+# Self-contained but for the helpers of 2 (make_board, set_bit4, hold_file): its own
+# boards (C:\VLONG..., C:\VBATCH, C:\VHELD, C:\VGENS), start script C:\VERDICT.BAT,
+# configurations in C:\VERDICT and files under $work/verdict. For each case the dry run
+# (areaflag.exe /N and areaflag-list.exe --config), then the run on the same board: a dry
+# run that says the run would complete (0) is followed by a complete run; one that says it
+# would stop (1) names the report or message that the run then ends with.
+verdict_dir=$work/verdict
+mkdir -p "$verdict_dir" "$drive_c/VERDICT"
+# Runs a command line of C:\ from a start script that sets COMSPEC first when one is
+# given; standard error into $verdict_dir/<case>.err.
+verdict_run() {
+    local case=$1 comspec=$2
+    shift 2
+    { [ -z "$comspec" ] || printf '@SET COMSPEC=%s\r\n' "$comspec"
+      printf '@%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$*"; } >"$drive_c/VERDICT.BAT"
+    (cd "$drive_c" && wine_run wine cmd /c 'C:\VERDICT.BAT' \
+        </dev/null >"$verdict_dir/$case.out" 2>"$verdict_dir/$case.err") && status=0 || status=$?
+}
+# The names in an MWORK directory (hidden ones too) and the bytes of each file.
+mwork_state() { ls -A "$1"; (cd "$1" && find . -type f -exec md5sum {} + | sort -k 2); }
+# The report or message in `(areaflag would end with "...")`, or nothing.
+would_end_with() { tr -d '\r' <"$1" | sed -n 's/.*(areaflag would end with "\(.*\)")$/\1/p' | head -n 1; }
+#   verdict CASE DIR COMSPEC END: the board C:\<DIR> (its RUN.CFG copied to C:\VERDICT so
+#   that its name is short), COMSPEC for the three runs or empty for the system's, END the
+#   run's end that the dry run must foretell, empty for a complete run.
+verdict() {
+    local case=$1 dir=$2 comspec=$3 end=$4
+    local board=$drive_c/$dir config="C:\\VERDICT\\$case.CFG"
+    cp "$board/RUN.CFG" "$drive_c/VERDICT/$case.CFG"
+    cp "$board/MWORK/FAREA.DAT" "$verdict_dir/$case.before"
+    mwork_state "$board/MWORK" >"$verdict_dir/$case.state"
+    verdict_run "$case-dry" "$comspec" 'C:\areaflag.exe' /N "$config"
+    local dry_status=$status
+    verdict_run "$case-list" "$comspec" 'C:\areaflag-list.exe' --config "$config"
+    local list_status=$status
+    expect_same "$case" "the dry runs left MWORK as it was, names and bytes" \
+        <(mwork_state "$board/MWORK") "$verdict_dir/$case.state"
+    verdict_run "$case-run" "$comspec" 'C:\areaflag.exe' "$config"
+    local run_status=$status
+    if [ -z "$end" ]; then
+        [ "$dry_status" -eq 0 ] && [ "$list_status" -eq 0 ] &&
+            pass "$case: both dry runs say it would complete" ||
+            { fail "$case: dry runs $dry_status and $list_status, not 0"
+              cat -A "$verdict_dir/$case-dry.err" "$verdict_dir/$case-list.err" | head -6; }
+        [ "$run_status" -eq 0 ] && pass "$case: the run completes" ||
+            { fail "$case: the run ended with $run_status"; cat -A "$verdict_dir/$case-run.err" | tail -3; }
+        return
+    fi
+    [ "$dry_status" -eq 1 ] && [ "$list_status" -eq 1 ] &&
+        pass "$case: both dry runs say it would stop" ||
+        { fail "$case: dry runs $dry_status and $list_status, not 1"
+          cat -A "$verdict_dir/$case-dry.err" "$verdict_dir/$case-list.err" | head -6; }
+    local said listed
+    said=$(would_end_with "$verdict_dir/$case-dry.err")
+    listed=$(would_end_with "$verdict_dir/$case-list.err")
+    [ "$said" = "$end" ] && [ "$listed" = "$end" ] &&
+        pass "$case: both dry runs foretell \"$end\"" ||
+        { fail "$case: the dry runs foretell \"$said\" and \"$listed\", not \"$end\""
+          cat -A "$verdict_dir/$case-dry.err" | head -4; }
+    [ "$run_status" -ne 0 ] && tr -d '\r' <"$verdict_dir/$case-run.err" | grep -qxF "$end" &&
+        pass "$case: the run ends with \"$end\"" ||
+        { fail "$case: the run ended with $run_status, not \"$end\""; cat -A "$verdict_dir/$case-run.err" | tail -4; }
+    expect_same "$case" "the run that stopped left the data file as it was" \
+        "$board/MWORK/FAREA.DAT" "$verdict_dir/$case.before"
+}
+
+# A base path of 273 characters: its data file and backup lie beyond the 260 characters
+# of a plain name, which the run reaches under the prefix that lifts the limit; the dry
+# run looks at them the same way.
+long_name=VLONG
+long_base='C:\VLONG'
+for letter in A B C D; do
+    part=$(printf '%064d' 0 | tr 0 "$letter")
+    long_name+=/$part
+    long_base+=\\$part
+done
+long_name+=/EEEE
+long_base+='\EEEE'
+[ ${#long_base} -eq 273 ] || fail "verdict-long: the base path has ${#long_base} characters"
+make_board "$long_name" "$long_base" ON 5 7
+verdict verdict-long "$long_name" '' ''
+for area in 5 6 7; do set_bit4 "$verdict_dir/verdict-long.before" "$area" ON; done
+expect_same verdict-long "the run set bit 4 in areas 5 to 7" "$drive_c/$long_name/MWORK/FAREA.DAT" \
+    "$verdict_dir/verdict-long.before"
+
+# COMSPEC a batch file: the system would start it through the interpreter that COMSPEC
+# names, the batch file itself, and refuses; the run stops with 75 before any copy.
+make_board VBATCH 'C:\VBATCH' ON 5 7
+printf '@COPY %%*\r\n' >"$drive_c/VERDICT/COPYIT.BAT"
+verdict verdict-batch VBATCH 'C:\VERDICT\COPYIT.BAT' 'Error 75 at pgm-ctr: 7'
+
+# FAREA.001 held open without sharing by another program: cmd.exe's COPY meets it, and
+# the backup fails.
+make_board VHELD 'C:\VHELD' ON 5 7
+cp "$drive_c/VHELD/MWORK/FAREA.DAT" "$drive_c/VHELD/MWORK/FAREA.001"
+chown "$(stat -c %u:%g "$drive_c")" "$drive_c/VHELD/MWORK/FAREA.001"
+if hold_file 'C:\VHELD\MWORK\FAREA.001'; then
+    verdict verdict-held VHELD '' 'Backup of FAREA.DAT to FAREA.001 failed!'
+else fail "verdict-held: the helper could not hold FAREA.001"; fi
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+
+# With three backups kept, FAREA.002 held open without sharing: the run cannot move it on
+# to FAREA.003 once the new backup is proven, and stops with 70 before any record changes.
+# FAREA.001 differs from the data file, so that the generations move.
+make_board VGENS 'C:\VGENS' ON 5 7
+head -c $((12 * 4096)) /dev/urandom >"$drive_c/VGENS/MWORK/FAREA.001"
+head -c $((12 * 4096)) /dev/urandom >"$drive_c/VGENS/MWORK/FAREA.002"
+chown "$(stat -c %u:%g "$drive_c")" "$drive_c/VGENS/MWORK/FAREA.001" "$drive_c/VGENS/MWORK/FAREA.002"
+export AREAFLAG_BACKUPS=3
+if hold_file 'C:\VGENS\MWORK\FAREA.002'; then
+    verdict verdict-generation VGENS '' 'Error 70 at pgm-ctr: 11'
+else fail "verdict-generation: the helper could not hold FAREA.002"; fi
+unset AREAFLAG_BACKUPS
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+# --- end of 7 ---------------------------------------------------------------------------
 
 echo "windows-test: $failures failure(s), $((SECONDS - started)) s"
 [ "$failures" -eq 0 ]

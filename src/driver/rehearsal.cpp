@@ -127,7 +127,9 @@ class DryRunEffects final : public RunEffects {
                 return outcome;
             }
             case platform::InterpreterKind::BatchFile:
-                // A batch file is no program: the system refuses to start it as one.
+                // A batch file is no program: the system would start it through the
+                // interpreter that COMSPEC names, which is the batch file itself, and refuses
+                // the start as no program of its format (access denied).
                 run.refusal = Refusal::AccessDenied;
                 run.hostPath = identity.hostPath;
                 return outcome;
@@ -216,16 +218,16 @@ class DryRunEffects final : public RunEffects {
         return platform::SecondName{{answer.refusal, answer.reason}, false};
     }
 
-    platform::NameChange RenameToFreeName(const std::string&, const std::string& to) override {
-        return ChangeAnswerOf(to);
+    platform::NameChange RenameToFreeName(const std::string& from, const std::string& to) override {
+        return ChangeAnswerOf(from, to);
     }
 
-    platform::NameChange RenameOver(const std::string&, const std::string& to, bool) override {
-        return ChangeAnswerOf(to);
+    platform::NameChange RenameOver(const std::string& from, const std::string& to, bool) override {
+        return ChangeAnswerOf(from, to);
     }
 
     platform::NameChange RemoveName(const std::string& name) override {
-        return ChangeAnswerOf(name);
+        return ChangeAnswerOf(name, name);
     }
 
     // The record is made beside its name and renamed over it, as the backup's copy is.
@@ -233,10 +235,14 @@ class DryRunEffects final : public RunEffects {
         return platform::ReplaceAnswerOf(name, static_cast<std::int64_t>(bytes.size())).refusal;
     }
 
-    // A change of a name in its directory meets what a file made there and renamed over
-    // the name would meet.
-    static platform::NameChange ChangeAnswerOf(const std::string& name) {
-        const platform::AccessAnswer answer = platform::ReplaceAnswerOf(name, 0);
+    // A change of a name in its directory: refused while the file it moves or removes is
+    // open elsewhere without sharing its removal (the system opens it for that), else it
+    // meets what a file made there and renamed over the name would meet.
+    static platform::NameChange ChangeAnswerOf(const std::string& moved, const std::string& name) {
+        platform::AccessAnswer answer =
+            platform::SharingAnswerOf(moved, platform::CopyUse::ReplaceTarget);
+        if (answer.refusal == Refusal::None)
+            answer = platform::ReplaceAnswerOf(name, 0);
         platform::NameChange change(answer.refusal);
         change.reason = answer.reason;
         return change;

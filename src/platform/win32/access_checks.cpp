@@ -1,9 +1,12 @@
 // What the runner may do, as far as a file's attributes tell: Windows keeps the rest in
-// access lists, which the operations themselves judge.
+// access lists, which the operations themselves judge. Names are looked up as the run's
+// opens take them (SystemName): wide, and with the prefix that lifts the length limit, so
+// that a board the run reaches under a long path is judged under the same path.
 #include "platform/access_checks.h"
 
 #include "platform/win32/file_names.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/system_names.h"
 #include "platform/win32/windows_api.h"
 
 namespace areaflag::platform {
@@ -14,7 +17,7 @@ namespace {
 Refusal AttributesOf(const std::string& name, DWORD& attributes) {
     if (IsBadFileName(name))
         return Refusal::BadFileName;
-    attributes = ::GetFileAttributesA(NameWithoutQuotes(name).c_str());
+    attributes = ::GetFileAttributesW(SystemName(name).c_str());
     return attributes == INVALID_FILE_ATTRIBUTES ? LastRefusal() : Refusal::None;
 }
 
@@ -43,15 +46,17 @@ AccessAnswer ReplaceAnswerOf(const std::string& name, std::int64_t bytes) {
     const std::string directory = DirectoryPrefixOf(name);
     const std::string folder = directory.empty() ? "." : directory;
     DWORD attributes = 0;
+    // The folder is a directory on the way of the name: missing, it is "path not found",
+    // as a file made in it would be refused.
     if (const Refusal refusal = AttributesOf(folder, attributes); refusal != Refusal::None)
-        return Answer(refusal, folder);
+        return Answer(refusal == Refusal::FileNotFound ? Refusal::PathNotFound : refusal, folder);
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return Answer(Refusal::PathNotFound, folder, ReasonKind::NotADirectory);
-    DWORD target = ::GetFileAttributesA(name.c_str());
+    const DWORD target = ::GetFileAttributesW(SystemName(name).c_str());
     if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Answer(Refusal::AccessDenied, name, ReasonKind::Directory);
     ULARGE_INTEGER free{};
-    if (::GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr) &&
+    if (::GetDiskFreeSpaceExW(SystemName(folder).c_str(), &free, nullptr, nullptr) &&
         free.QuadPart < static_cast<unsigned long long>(bytes)) {
         AccessAnswer answer = Answer(Refusal::DiskFull, folder, ReasonKind::NoRoom);
         answer.reason.number = bytes;

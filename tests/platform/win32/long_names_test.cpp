@@ -1,10 +1,12 @@
 // Long names on Win32: a full path past MAX_PATH works, given as it is or with the
-// "\\?\" prefix; a name that is still too long is "path not found", not "access denied".
+// "\\?\" prefix, in the opens and in the access checks alike; a name that is still too
+// long is "path not found", not "access denied".
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/access_checks.h"
 #include "platform/files.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/system_names.h"
@@ -95,6 +97,34 @@ TEST_F(WinLongNamesTest, LongFullPathsWorkAsTheyStandAndWithThePrefix) {
     }
     EXPECT_EQ(NamesIn(deep), (std::vector<std::string>{"FAREA.001", "FAREA.DAT"}))
         << "a temporary file left";
+}
+
+// The access checks look at a long name as the opens reach it: what stands there is
+// judged (a read-only file, a directory), and a missing directory is told as missing.
+TEST_F(WinLongNamesTest, AccessChecksJudgeLongNamesAsTheOpensReachThem) {
+    const std::string deep = DeepDirectory();
+    const std::string data = deep + "FAREA.DAT";
+    ASSERT_EQ(CreateEmptyFile(data), Refusal::None);
+    EXPECT_EQ(WriteAnswerOf(data).refusal, Refusal::None);
+    EXPECT_EQ(ReplaceAnswerOf(deep + "FAREA.001", 3 * 4096).refusal, Refusal::None);
+    EXPECT_EQ(ReplaceAnswerOf("\\\\?\\" + deep + "FAREA.001", 0).refusal, Refusal::None);
+    EXPECT_EQ(ReplaceAnswerOf(deep + "NONE\\FAREA.001", 0).refusal, Refusal::PathNotFound);
+    EXPECT_EQ(ReplaceAnswerOf(Path("NONE\\FAREA.001"), 0).refusal, Refusal::PathNotFound);
+
+    ASSERT_TRUE(::SetFileAttributesW(SystemName(data).c_str(), FILE_ATTRIBUTE_READONLY));
+    const AccessAnswer readOnly = WriteAnswerOf(data);
+    ::SetFileAttributesW(SystemName(data).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readOnly.refusal, Refusal::AccessDenied);
+    EXPECT_EQ(readOnly.reason.kind, ReasonKind::NotWritable);
+
+    const std::string folder = deep + "FAREA.DIR";
+    ASSERT_TRUE(::CreateDirectoryW(SystemName(folder).c_str(), nullptr));
+    const InterpreterRun start = StartAnswerOf(folder);
+    EXPECT_EQ(ReplaceAnswerOf(folder, 0).reason.kind, ReasonKind::Directory);
+    ::RemoveDirectoryW(SystemName(folder).c_str());
+    EXPECT_EQ(start.refusal, Refusal::AccessDenied);
+    EXPECT_EQ(start.reason.kind, ReasonKind::Directory);
+    EXPECT_EQ(StartAnswerOf(deep + "CMD.EXE").refusal, Refusal::FileNotFound);
 }
 
 TEST_F(WinLongNamesTest, PrefixIsNoWildcardButLaterQuestionMarksAre) {
