@@ -135,4 +135,11 @@ std::string BackupHostPath(const BoardFiles& files) {
     return platform::HostPathForName(files.backup);
 }
 
+bool SameBytes(const Text& first, const Text& second) {
+    const platform::FileOpen one = platform::OpenFile(first, platform::Access::ReadOnly);
+    const platform::FileOpen other = platform::OpenFile(second, platform::Access::ReadOnly);
+    return one.refusal == Refusal::None && other.refusal == Refusal::None &&
+           CompareOpenFiles(one.file, other.file).equal;
+}
+
 }  // namespace areaflag

@@ -50,4 +50,7 @@ std::string BackupUnreadableWords(Refusal refusal);
 // Where the backup stands on the host, or would stand once made, for the words.
 std::string BackupHostPath(const BoardFiles& files);
 
+// Whether the two named files hold the same bytes; false where either cannot be read.
+bool SameBytes(const Text& first, const Text& second);
+
 }  // namespace areaflag

@@ -50,14 +50,6 @@ platform::NameChange GiveKeptBackupName(const BoardFiles& files, RunEffects& eff
     return effects.RemoveName(kept);
 }
 
-// Whether the two backups hold the same bytes; false where either cannot be read.
-bool SameBytes(const Text& first, const Text& second) {
-    const platform::FileOpen one = platform::OpenFile(first, platform::Access::ReadOnly);
-    const platform::FileOpen other = platform::OpenFile(second, platform::Access::ReadOnly);
-    return one.refusal == Refusal::None && other.refusal == Refusal::None &&
-           CompareOpenFiles(one.file, other.file).equal;
-}
-
 // The generations a commit moves, before the kept backup becomes FAREA.002: the older
 // ones up by one, the oldest dropped.
 void RotateGenerations(const BoardFiles& files, int backups, RunEffects& effects) {
@@ -190,7 +182,7 @@ PendingBackups::PendingBackups(const BoardFiles& files, const KeptBackup& kept, 
     if (settled_)
         return;
     // The same bytes again: the old backup stays what it was, and no generation moves.
-    if (SameBytes(KeptBackupName(files_), files_.backup)) {
+    if (effects_.NewBackupIsTheOld(files_, KeptBackupName(files_))) {
         PutOldBackupBack(files_, kept_, effects_);
         settled_ = true;
     }

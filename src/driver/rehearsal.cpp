@@ -230,6 +230,12 @@ class DryRunEffects final : public RunEffects {
         return ChangeAnswerOf(name, name);
     }
 
+    // Nothing was copied or kept aside: the new backup would hold the data file's bytes,
+    // and the old one is FAREA.001 as it stands.
+    bool NewBackupIsTheOld(const BoardFiles& files, const std::string&) override {
+        return SameBytes(files.backup, files.dataFile.text());
+    }
+
     // The record is made beside its name and renamed over it, as the backup's copy is.
     Refusal ReplaceFileSafely(const std::string& name, const std::string& bytes) override {
         return platform::ReplaceAnswerOf(name, static_cast<std::int64_t>(bytes.size())).refusal;

@@ -57,6 +57,10 @@ platform::NameChange RealRunEffects::RemoveName(const std::string& name) {
     return platform::RemoveName(name);
 }
 
+bool RealRunEffects::NewBackupIsTheOld(const BoardFiles& files, const std::string& keptName) {
+    return SameBytes(keptName, files.backup);
+}
+
 platform::Refusal RealRunEffects::ReplaceFileSafely(const std::string& name,
                                                     const std::string& bytes) {
     return platform::ReplaceFileSafely(name, bytes);

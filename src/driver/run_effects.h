@@ -55,6 +55,9 @@ class RunEffects : public StoreEffects {
     virtual platform::NameChange RenameOver(const std::string& from, const std::string& to,
                                             bool exactly) = 0;
     virtual platform::NameChange RemoveName(const std::string& name) = 0;
+    // Whether the new backup holds the bytes of the old one kept aside under `keptName`, so
+    // that no generation needs to move.
+    virtual bool NewBackupIsTheOld(const BoardFiles& files, const std::string& keptName) = 0;
     // A small file of the run's own (its record) written whole under `name`.
     virtual platform::Refusal ReplaceFileSafely(const std::string& name,
                                                 const std::string& bytes) = 0;
@@ -87,6 +90,7 @@ class RealRunEffects final : public PlatformStoreCalls<RunEffects> {
     platform::NameChange RenameOver(const std::string& from, const std::string& to,
                                     bool exactly) override;
     platform::NameChange RemoveName(const std::string& name) override;
+    bool NewBackupIsTheOld(const BoardFiles& files, const std::string& keptName) override;
     platform::Refusal ReplaceFileSafely(const std::string& name, const std::string& bytes) override;
     std::vector<platform::LeftoverCopy> ClearLeftoverCopies(const std::string& backup,
                                                             const std::string& dataFile) override;
