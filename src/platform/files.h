@@ -107,8 +107,13 @@ class FileName {
     const Learnt& learnt() const { return *learnt_; }
 
   private:
+    // Each platform's part deletes its Learnt, so that the rest of the class is written
+    // once without knowing it.
+    struct DeleteLearnt {
+        void operator()(Learnt* learnt) const;
+    };
     std::string text_;
-    std::unique_ptr<Learnt> learnt_;
+    std::unique_ptr<Learnt, DeleteLearnt> learnt_;
 };
 FileName MakeFileName(const std::string& name);
 
@@ -127,6 +132,10 @@ FileName MakeFileName(const std::string& name);
 FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected = {},
                   const WaitWatch& watch = {});
 FileOpen OpenFile(const std::string& name, Access access);
+
+// The system's own open behind OpenFile, which checks the identity on every system; for the
+// platform layer alone.
+FileOpen OpenExistingFile(FileName& name, Access access, const WaitWatch& watch);
 
 // The absolute host path that the name's last open reached; before any, the one its
 // exact spelling stands for. Empty when the name stands for no host path.

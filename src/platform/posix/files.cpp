@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/posix/dos_names.h"
 #include "platform/posix/host_paths.h"
@@ -243,8 +244,18 @@ bool IsMissing(int err) {
 
 }  // namespace
 
-FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
-                  const WaitWatch& watch) {
+// A prepared name on POSIX: its exact host path found once, the rest learnt as it opens.
+FileName::FileName(std::string text) : text_(std::move(text)), learnt_(new Learnt) {
+    posix::ResolvedName literal = posix::LiteralHostPath(text_);
+    learnt_->refusal = literal.refusal;
+    learnt_->literalPath = std::move(literal.hostPath);
+}
+
+void FileName::DeleteLearnt::operator()(Learnt* learnt) const {
+    delete learnt;
+}
+
+FileOpen OpenExistingFile(FileName& name, Access access, const WaitWatch& watch) {
     FileOpen result;
     if (name.learnt().refusal != Refusal::None) {
         posix::ExplainUnresolved(name.text(), posix::ResolvedName{name.learnt().refusal, {}, false},
@@ -293,21 +304,10 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
             result.hostPath = posix::AbsoluteHostPath(name.learnt().literalPath);
         return result;
     }
-    if (expected.known && opened.identity != expected) {
-        ::close(opened.fd);
-        result.refusal = Refusal::ReplacedFile;
-        result.hostPath = HostPathOf(name);
-        return result;
-    }
     result.file = File(opened.fd, access);
     result.identity = opened.identity;
     result.length = opened.length;
     return result;
-}
-
-FileOpen OpenFile(const std::string& name, Access access) {
-    FileName once = MakeFileName(name);
-    return OpenFile(once, access);
 }
 
 std::string HostPathOf(const File& file) {
