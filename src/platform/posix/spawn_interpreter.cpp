@@ -8,7 +8,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix/break_keys.h"
+#include "platform/posix/linux_features.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/spawn_refusal.h"
 #include "platform/process.h"
@@ -88,7 +88,7 @@ AREAFLAG_NO_ASAN int StartChild(void* argument) {
     }
     // The interpreter is killed when the program ends, however it ends. A program that
     // ended before this took hold has left the child to another parent: it goes at once.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    posix::KillWhenParentEnds();
     if (::getppid() != start.parent)
         ::_exit(127);
     // The run lock's descriptor stays open in the interpreter and in whatever it starts,
