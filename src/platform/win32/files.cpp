@@ -2,6 +2,7 @@
 // fall-back from read-write to write-only to read-only is the area store's. Reads and
 // writes are positioned through the offset of an OVERLAPPED on a synchronous handle.
 #include "platform/files.h"
+#include "platform/data_extents.h"
 
 #include <string>
 #include <utility>
@@ -291,6 +292,12 @@ Refusal FlushToDisk(const File& file) {
     if (!::FlushFileBuffers(handle))
         return RefusalOfSystemError(::GetLastError());
     return Refusal::None;
+}
+
+// The next data of a file on Windows: every byte is taken as data, which is always true
+// to what a read returns; a sparse file is compared byte for byte.
+std::uint64_t NextDataAt(const File&, std::uint64_t offset) {
+    return offset;
 }
 
 }  // namespace areaflag::platform
