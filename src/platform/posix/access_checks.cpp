@@ -12,7 +12,6 @@
 #include "platform/posix/dos_names.h"
 #include "platform/posix/host_paths.h"
 #include "platform/posix/linux_features.h"
-#include "platform/posix/name_reasons.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/spawn_refusal.h"
 #include "platform/posix/trusted_open.h"

@@ -20,7 +20,6 @@
 #include "platform/posix/host_paths.h"
 #include "platform/posix/learnt_name.h"
 #include "platform/posix/linux_features.h"
-#include "platform/posix/name_reasons.h"
 #include "platform/posix/prepared_open.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"

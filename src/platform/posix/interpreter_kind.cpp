@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "platform/access_checks.h"
+#include "platform/posix/host_paths.h"
 #include "platform/posix/linux_features.h"
-#include "platform/posix/name_reasons.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/unique_fd.h"
 

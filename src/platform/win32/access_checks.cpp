@@ -2,7 +2,7 @@
 // access lists, which the operations themselves judge.
 #include "platform/access_checks.h"
 
-#include "platform/win32/file_names.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/windows_api.h"
 

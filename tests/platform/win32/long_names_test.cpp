@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/system_names.h"
 #include "win_test_support.h"
 
 namespace areaflag::platform {
