@@ -1,7 +1,6 @@
 // Files on POSIX: opening through the DOS-name resolver, positioned reads and writes, and
 // where an open file's next data begins (lseek's SEEK_DATA).
 #include "platform/files.h"
-#include "platform/data_extents.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

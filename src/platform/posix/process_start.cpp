@@ -2,8 +2,6 @@
 // of the frames' pace and the waits, the locale's encoding and the board's code page 437,
 // stand-ins for missing standard streams, and the lines written to standard output and
 // error.
-#include "platform/code_page_437.h"
-#include "platform/standard_output.h"
 #include "platform/standard_streams.h"
 #include "platform/steady_clock.h"
 #include "platform/text_encoding.h"

@@ -2,7 +2,6 @@
 // fall-back from read-write to write-only to read-only is the area store's. Reads and
 // writes are positioned through the offset of an OVERLAPPED on a synchronous handle.
 #include "platform/files.h"
-#include "platform/data_extents.h"
 
 #include <string>
 #include <utility>

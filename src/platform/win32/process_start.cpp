@@ -2,9 +2,7 @@
 // of the frames' pace and the waits, the console's encoding and the board's code page 437,
 // the standard streams and the lines written to standard output and error, the words of a
 // run ended from outside, and the command tail of the system's command line.
-#include "platform/code_page_437.h"
 #include "platform/ending_signals.h"
-#include "platform/standard_output.h"
 #include "platform/standard_streams.h"
 #include "platform/steady_clock.h"
 #include "platform/text_encoding.h"
