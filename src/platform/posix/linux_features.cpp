@@ -9,6 +9,7 @@
 #if defined(__linux__)
 #include <linux/fs.h>
 #include <linux/openat2.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -200,6 +201,38 @@ int LeaseBreakSeconds() {
     return static_cast<int>(seconds);
 #else
     return SystemDefault;
+#endif
+}
+
+ssize_t CopyInKernel(int from, int to, std::size_t count) {
+#if defined(__linux__)
+    return ::copy_file_range(from, nullptr, to, nullptr, count, 0);
+#else
+    (void)from;
+    (void)to;
+    (void)count;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+void StartWritingOut(int fd) {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
+pid_t StartChildSharingMemory(int (*child)(void*), void* stackTop, void* argument) {
+#if defined(__linux__)
+    return ::clone(child, stackTop, CLONE_VM | CLONE_VFORK | SIGCHLD, argument);
+#else
+    (void)child;
+    (void)stackTop;
+    (void)argument;
+    errno = ENOSYS;
+    return -1;
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace areaflag::platform::posix {
 // What Linux alone offers, each behind a name that says what it does, and with what the
 // program does without it on another system (or an older kernel, or a sandbox that refuses
 // the call). A system without one of these replaces the definition here and nowhere else.
+// Not yet here: opens of a bare path (O_PATH) and the calls on an empty path
+// (AT_EMPTY_PATH) that the careful walk and its callers make (trusted_open.cpp,
+// prepared_open.cpp, same_file.cpp, safe_copy.cpp, process_start.cpp), and the refused
+// open that a lease's holder is asked through (files.cpp).
 
 // Locks of the open file description rather than of the process (F_OFD_*): closing another
 // descriptor of the file keeps them. Without them the commands are refused (EINVAL), as on
@@ -71,6 +76,25 @@ bool ProcessRunsProgram(std::uint64_t pid, const std::string& program);
 // How long the system gives a lease's holder to give it up before it takes the lease away
 // itself (/proc/sys/fs/lease-break-time); 45 s, Linux's default, where it does not say.
 int LeaseBreakSeconds();
+
+// Copies up to `count` bytes from `from`'s offset to `to`'s inside the kernel
+// (copy_file_range): the bytes copied, 0 at the source's end, or -1 with errno; ENOSYS
+// where the system has no such call, and the caller copies through a buffer.
+ssize_t CopyInKernel(int from, int to, std::size_t count);
+
+// Starts writing what has been written to the file so far to the disk, without waiting for
+// it (sync_file_range), so that the disk works while a copy goes on and the flush at the end
+// has little left to wait for. Only a head start: the flush is what makes the copy durable,
+// so a system without the call loses nothing by it.
+void StartWritingOut(int fd);
+
+// Starts `child(argument)` in a new process that shares the caller's memory, on the stack
+// that ends at `stackTop`, while the caller sleeps until the child execs or exits (clone
+// with CLONE_VM and CLONE_VFORK): no copy of the program's memory is made or charged, and
+// the child can tell the caller what failed through that memory. The child's id, or -1
+// with errno. No fallback: elsewhere the call is refused (ENOSYS) and a system of its own
+// provides it.
+pid_t StartChildSharingMemory(int (*child)(void*), void* stackTop, void* argument);
 
 // Asks the system to kill the calling process when its parent ends (PR_SET_PDEATHSIG);
 // nothing where it cannot.

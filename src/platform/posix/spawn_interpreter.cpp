@@ -5,7 +5,6 @@
 // charged; unlike posix_spawn it can ask, before the exec, to be killed when the program
 // ends, and keep the run lock's descriptor open across the exec.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -124,8 +123,8 @@ pid_t StartInterpreter(ChildStart& start, int& err) {
     ::sigprocmask(SIG_SETMASK, &all, &before);
     start.parent = ::getpid();
     // The stack grows down from its top; the program sleeps until the child's exec or exit.
-    pid_t child = ::clone(StartChild, static_cast<char*>(stack) + ChildStackBytes,
-                          CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    pid_t child = posix::StartChildSharingMemory(
+        StartChild, static_cast<char*>(stack) + ChildStackBytes, &start);
     err = child < 0 ? errno : start.error;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ::munmap(stack, ChildStackBytes);
