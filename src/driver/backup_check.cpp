@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "areastore/area_record.h"
-#include "platform/memory_block.h"
+#include "platform/process.h"
 
 namespace areaflag {
 

@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-#include "platform/memory_block.h"
 #include "platform/posix/retry.h"
 
 namespace areaflag::platform {

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "platform/memory_block.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/write_fully.h"
