@@ -8,7 +8,7 @@
 
 #include "areastore/area_record.h"
 #include "failure/failure_table.h"
-#include "platform/memory_block.h"
+#include "platform/process.h"
 
 namespace areaflag {
 

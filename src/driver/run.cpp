@@ -21,7 +21,7 @@
 #include "messages/usage.h"
 #include "platform/ending_signals.h"
 #include "platform/process.h"
-#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 #include "platform/text_encoding.h"
 
 namespace areaflag {

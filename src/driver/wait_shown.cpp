@@ -1,7 +1,7 @@
 #include "driver/wait_shown.h"
 
 #include "messages/wait_words.h"
-#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 
 namespace areaflag {
 

@@ -2,7 +2,7 @@
 
 #include "messages/help_request.h"
 #include "messages/version_text.h"
-#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 
 namespace areaflag {
 

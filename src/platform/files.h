@@ -105,8 +105,13 @@ class FileName {
     const Learnt& learnt() const { return *learnt_; }
 
   private:
+    // Each platform's part deletes its Learnt, so that the rest of the class is written
+    // once without knowing it.
+    struct DeleteLearnt {
+        void operator()(Learnt* learnt) const;
+    };
     std::string text_;
-    std::unique_ptr<Learnt> learnt_;
+    std::unique_ptr<Learnt, DeleteLearnt> learnt_;
 };
 FileName MakeFileName(const std::string& name);
 
@@ -125,6 +130,10 @@ FileName MakeFileName(const std::string& name);
 FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected = {},
                   const WaitWatch& watch = {});
 FileOpen OpenFile(const std::string& name, Access access);
+
+// The system's own open behind OpenFile, which checks the identity on every system; for the
+// platform layer alone.
+FileOpen OpenExistingFile(FileName& name, Access access, const WaitWatch& watch);
 
 // The absolute host path that the name's last open reached; before any, the one its
 // exact spelling stands for. Empty when the name stands for no host path.
@@ -152,6 +161,12 @@ FileLength LengthOf(const File& file);
 // changed), so that a power loss after it keeps the writes. A file system that keeps
 // nothing to flush answers as a flushed one.
 Refusal FlushToDisk(const File& file);
+
+// Where the next data of an open file begins, at or after `offset`: what lies between
+// `offset` and there is a hole, which reads as zeros. The file's length when nothing but a
+// hole follows. Where the system or the file system cannot tell holes from data, every
+// byte counts as data and the answer is `offset` itself.
+std::uint64_t NextDataAt(const File& file, std::uint64_t offset);
 
 struct [[nodiscard]] Transfer : Refused {
     std::size_t bytes = 0;  // bytes actually moved

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace areaflag::platform {
 
 // How the user's terminal spells the bytes above 0x7F: as UTF-8, or in an encoding of one
@@ -15,5 +17,9 @@ TextEncoding EncodingOfLocale();
 // board's texts can be written there as their bytes through the C library's standard
 // output. Never on POSIX, whose terminals take UTF-8 or the locale's own encoding.
 bool OutputShowsCodePage437();
+
+// Appends, in UTF-8, the character that code page 437 gives `byte`, a printable ASCII byte
+// or one from 0x80 on; the control bytes are the caller's to show.
+void AppendCodePage437Character(std::string& out, unsigned char byte);
 
 }  // namespace areaflag::platform

@@ -9,7 +9,6 @@
 #include "copy_command.h"
 #include "messages/help_request.h"
 #include "platform/process.h"
-#include "platform/standard_output.h"
 #include "platform/standard_streams.h"
 #include "platform/text_encoding.h"
 #include "usage.h"

@@ -1,7 +1,6 @@
 #include "shown_text.h"
 
 #include "arguments.h"
-#include "platform/code_page_437.h"
 #include "platform/text_encoding.h"
 
 namespace areaflag::list {

@@ -10,7 +10,6 @@
 #include "failure/failure.h"
 #include "failure/failure_table.h"
 #include "messages/describe.h"
-#include "platform/data_extents.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 

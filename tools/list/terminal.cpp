@@ -1,6 +1,6 @@
 #include "terminal.h"
 
-#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 
 namespace areaflag::list {
 

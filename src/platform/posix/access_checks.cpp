@@ -3,8 +3,6 @@
 #include "platform/access_checks.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,7 +11,7 @@
 
 #include "platform/posix/dos_names.h"
 #include "platform/posix/host_paths.h"
-#include "platform/posix/name_reasons.h"
+#include "platform/posix/linux_features.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/spawn_refusal.h"
 #include "platform/posix/trusted_open.h"
@@ -48,14 +46,7 @@ AccessAnswer AccessOf(const std::string& hostPath, int mode) {
 // The append-only and immutable attributes of a file, where the file system keeps them.
 ReasonKind ChangeLockOf(const std::string& hostPath) {
     posix::UniqueFd fd(posix::OpenThroughTrustedLinks(hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-    int flags = 0;
-    if (!fd.IsOpen() || ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) != 0)
-        return ReasonKind::None;
-    if ((flags & FS_IMMUTABLE_FL) != 0)
-        return ReasonKind::Immutable;
-    if ((flags & FS_APPEND_FL) != 0)
-        return ReasonKind::AppendOnly;
-    return ReasonKind::None;
+    return fd.IsOpen() ? posix::ChangeLockOfDescriptor(fd.Get()) : ReasonKind::None;
 }
 
 }  // namespace

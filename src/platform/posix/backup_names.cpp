@@ -13,6 +13,7 @@
 
 #include "platform/posix/dos_names.h"
 #include "platform/posix/host_paths.h"
+#include "platform/posix/linux_features.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/trusted_open.h"
 #include "platform/posix/unique_fd.h"
@@ -71,8 +72,8 @@ bool HasNoLinks(int err) {
 // removal of the first; where there are no second names either, a rename after looking
 // that the name is free.
 int RenameNoReplace(const FoundName& source, const FoundName& target) {
-    if (::renameat2(source.directory.Get(), source.leaf.c_str(), target.directory.Get(),
-                    target.leaf.c_str(), RENAME_NOREPLACE) == 0)
+    if (posix::RenameInOneStepNoReplace(source.directory.Get(), source.leaf.c_str(),
+                                        target.directory.Get(), target.leaf.c_str()) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;

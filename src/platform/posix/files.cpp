@@ -1,9 +1,9 @@
-// Files on POSIX: opening through the DOS-name resolver, and positioned reads and writes.
+// Files on POSIX: opening through the DOS-name resolver, positioned reads and writes, and
+// where an open file's next data begins (lseek's SEEK_DATA).
 #include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +11,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/posix/dos_names.h"
 #include "platform/posix/host_paths.h"
 #include "platform/posix/learnt_name.h"
-#include "platform/posix/name_reasons.h"
+#include "platform/posix/linux_features.h"
 #include "platform/posix/prepared_open.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
@@ -56,11 +58,9 @@ ReasonKind NonFileKind(mode_t mode) {
     return ReasonKind::Device;
 }
 
-// What an open descriptor is: whether a regular file, and which file. Only the type and the
-// inode are asked for (the device comes with every answer): a full fstat also reads the
-// change time, and where the file system keeps fine-grained timestamps, a change time
-// that was read makes the next write take a fresh timestamp and dirty the inode, which
-// made every record write of the area loop dearer.
+// What an open descriptor is: whether a regular file, and which file. Its times are not
+// asked for: where they are read, every record write of the area loop costs more
+// (StatusWithoutTimes).
 struct DescriptorKind {
     bool regular = false;
     mode_t mode = 0;
@@ -72,35 +72,8 @@ struct DescriptorKind {
 
 DescriptorKind KindOfDescriptor(int fd) {
     DescriptorKind kind;
-#ifdef STATX_TYPE
-    // Left unset: the system fills in the whole answer, and the mask says what holds. The
-    // length, the links and the owner come with the type at no cost; no time is asked for.
-    struct statx typeAndInode;
-    if (::statx(fd, "", AT_EMPTY_PATH,
-                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_UID,
-                &typeAndInode) == 0) {
-        if ((typeAndInode.stx_mask & STATX_TYPE) == 0)
-            return kind;
-        kind.regular = S_ISREG(typeAndInode.stx_mode);
-        kind.mode = typeAndInode.stx_mode;
-        if ((typeAndInode.stx_mask & STATX_SIZE) != 0)
-            kind.length = static_cast<std::int64_t>(typeAndInode.stx_size);
-        if ((typeAndInode.stx_mask & STATX_NLINK) != 0)
-            kind.links = typeAndInode.stx_nlink;
-        kind.owner = typeAndInode.stx_uid;
-        kind.identity =
-            FileIdentity{true, makedev(typeAndInode.stx_dev_major, typeAndInode.stx_dev_minor),
-                         typeAndInode.stx_ino};
-        // A file system that keeps no inode number for it: the full status tells.
-        if ((typeAndInode.stx_mask & STATX_INO) != 0)
-            return kind;
-    } else if (errno != ENOSYS && errno != EPERM) {
-        return kind;
-    }
-    // Without statx (an old kernel, a sandbox that refuses it) the full status serves.
-#endif
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (!posix::StatusWithoutTimes(fd, info))
         return kind;
     kind.regular = S_ISREG(info.st_mode);
     kind.mode = info.st_mode;
@@ -140,27 +113,6 @@ struct HostOpen {
     std::string leasedPath;           // ... on the file at this host path
 };
 
-// How long the system gives a lease's holder to give it up before it takes the lease away
-// itself; 45 s, the system's default, where it does not say.
-int LeaseBreakSeconds() {
-    constexpr int SystemDefault = 45;
-    const int fd = ::open("/proc/sys/fs/lease-break-time", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return SystemDefault;
-    char text[24];
-    const ssize_t got = posix::RetryOnInterrupt([&] { return ::read(fd, text, sizeof text - 1); });
-    ::close(fd);
-    if (got <= 0)
-        return SystemDefault;
-    text[got] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    const long seconds = std::strtol(text, &end, 10);
-    if (end == text || errno != 0 || seconds < 0 || seconds > INT_MAX)
-        return SystemDefault;
-    return static_cast<int>(seconds);
-}
-
 // Another program holds a lease on the file (a file server's delegation or oplock). Each
 // open without blocking asks the holder to give it up (the system signals it once) and is
 // refused at once while it has not, so the opens are tried again through a wait loop,
@@ -170,7 +122,7 @@ int LeaseBreakSeconds() {
 // file open, else the errno of the last open (EWOULDBLOCK when a break key stopped it).
 int OpenUnderLease(FileName& name, const std::string& hostPath, int flags, const WaitWatch& watch,
                    HostOpen& opened) {
-    const int seconds = LeaseBreakSeconds();
+    const int seconds = posix::LeaseBreakSeconds();
     const WaitWatch leaseWatch{watch.observer, {WaitFor::Lease, watch.subject.area, seconds}};
     // The loop tells the observer of the end as it goes, which may set errno.
     WaitLoop wait(leaseWatch, seconds);
@@ -243,8 +195,18 @@ bool IsMissing(int err) {
 
 }  // namespace
 
-FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
-                  const WaitWatch& watch) {
+// A prepared name on POSIX: its exact host path found once, the rest learnt as it opens.
+FileName::FileName(std::string text) : text_(std::move(text)), learnt_(new Learnt) {
+    posix::ResolvedName literal = posix::LiteralHostPath(text_);
+    learnt_->refusal = literal.refusal;
+    learnt_->literalPath = std::move(literal.hostPath);
+}
+
+void FileName::DeleteLearnt::operator()(Learnt* learnt) const {
+    delete learnt;
+}
+
+FileOpen OpenExistingFile(FileName& name, Access access, const WaitWatch& watch) {
     FileOpen result;
     if (name.learnt().refusal != Refusal::None) {
         posix::ExplainUnresolved(name.text(), posix::ResolvedName{name.learnt().refusal, {}, false},
@@ -293,33 +255,16 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
             result.hostPath = posix::AbsoluteHostPath(name.learnt().literalPath);
         return result;
     }
-    if (expected.known && opened.identity != expected) {
-        ::close(opened.fd);
-        result.refusal = Refusal::ReplacedFile;
-        result.hostPath = HostPathOf(name);
-        return result;
-    }
     result.file = File(opened.fd, access);
     result.identity = opened.identity;
     result.length = opened.length;
     return result;
 }
 
-FileOpen OpenFile(const std::string& name, Access access) {
-    FileName once = MakeFileName(name);
-    return OpenFile(once, access);
-}
-
 std::string HostPathOf(const File& file) {
     if (!file.IsOpen())
         return {};
-    const std::string link = "/proc/self/fd/" + std::to_string(file.native());
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path[0] != '/')
-        return {};
-    path.resize(static_cast<std::size_t>(length));
-    return path;
+    return posix::HostPathOfDescriptor(static_cast<int>(file.native()));
 }
 
 std::string HostPathForName(const std::string& name) {
@@ -471,6 +416,25 @@ Transfer WriteAt(const File& file, std::uint64_t offset, const unsigned char* fr
         transfer.bytes += static_cast<std::size_t>(put);
     }
     return transfer;
+}
+
+// The next data of a file, through lseek's SEEK_DATA.
+std::uint64_t NextDataAt(const File& file, std::uint64_t offset) {
+    if (!file.IsOpen() || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return offset;
+    const int fd = static_cast<int>(file.native());
+    // Only the descriptor's own offset moves, which the positioned reads do not use.
+    const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0)
+        return static_cast<std::uint64_t>(data) > offset ? static_cast<std::uint64_t>(data)
+                                                         : offset;
+    if (errno != ENXIO)
+        return offset;  // no SEEK_DATA here: everything is data
+    // ENXIO: no data from `offset` to the end (or `offset` is at or past the end).
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) < offset)
+        return offset;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 }  // namespace areaflag::platform

@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "platform/access_checks.h"
-#include "platform/posix/name_reasons.h"
+#include "platform/posix/host_paths.h"
+#include "platform/posix/linux_features.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/unique_fd.h"
 
@@ -40,7 +41,7 @@ bool ReadHead(int fd, ElfHead& head) {
 // runs as it runs the program itself: same class, byte order and machine.
 bool IsOwnElfExecutable(const ElfHead& head) {
     ElfHead own{};
-    const posix::UniqueFd self(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+    const posix::UniqueFd self(posix::OpenOwnExecutable());
     if (!self.IsOpen() || !ReadHead(self.Get(), own))
         own = {};
     constexpr unsigned char Magic[] = {0x7F, 'E', 'L', 'F'};

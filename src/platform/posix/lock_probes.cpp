@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/posix/linux_features.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
 
@@ -38,7 +39,7 @@ Conflict TestLock(const File& file, std::uint64_t offset, std::uint64_t length, 
         return posix::RetryOnInterrupt([&] { return ::fcntl(fd, command, &probe); });
     };
     struct flock probe {};
-    int result = probeWith(F_OFD_GETLK, probe);
+    int result = probeWith(posix::GetOpenFileLock, probe);
     if (result != 0 && errno == EINVAL)
         result = probeWith(F_GETLK, probe);
     if (result != 0) {

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/posix/linux_features.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
 
@@ -43,38 +44,15 @@ bool IsHeldElsewhere(int err) {
 // the system tells it for a classic lock, not for one of an open file description.
 std::int64_t HolderOf(int fd, std::uint64_t offset, std::uint64_t length) {
     struct flock probe = Range(F_WRLCK, offset, length);
-    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK || probe.l_pid <= 0)
+    if (::fcntl(fd, posix::GetOpenFileLock, &probe) != 0 || probe.l_type == F_UNLCK ||
+        probe.l_pid <= 0)
         return 0;
     return probe.l_pid;
 }
 
-// Whether process `pid` exists and runs areaflag: the program its executable is (a
-// deleted one, replaced by an update, still counts), or where another user's process
-// keeps that from us, the name the system gives the process.
+// Whether process `pid` exists and runs areaflag.
 bool RunsTheProgram(std::uint64_t pid) {
-    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
-        return false;
-    const std::string process = "/proc/" + std::to_string(pid);
-    char target[4096];
-    const ssize_t length = ::readlink((process + "/exe").c_str(), target, sizeof target);
-    if (length > 0 && static_cast<std::size_t>(length) < sizeof target) {
-        std::string path(target, static_cast<std::size_t>(length));
-        const std::string deleted = " (deleted)";
-        if (path.size() > deleted.size() &&
-            path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-            path.resize(path.size() - deleted.size());
-        return path.substr(path.rfind('/') + 1) == RunLockProgram;
-    }
-    if (errno != EACCES && errno != EPERM)
-        return false;
-    const int fd = ::open((process + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char name[32];
-    const ssize_t got = posix::RetryOnInterrupt([&] { return ::read(fd, name, sizeof name); });
-    ::close(fd);
-    return got > 0 &&
-           std::string(name, static_cast<std::size_t>(got)) == std::string(RunLockProgram) + "\n";
+    return posix::ProcessRunsProgram(pid, RunLockProgram);
 }
 
 // The run that holds the run lock placed its process id as the offset of a second lock
@@ -93,7 +71,7 @@ std::int64_t RunLockHolder(int fd) {
     for (int looked = 0; pending > 0 && looked < MarksLooked; ++looked) {
         const Span span = spans[--pending];
         struct flock probe = Range(F_WRLCK, RunLockOffset + 1 + span.from, span.to - span.from);
-        if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        if (::fcntl(fd, posix::GetOpenFileLock, &probe) != 0 || probe.l_type == F_UNLCK)
             continue;
         const std::uint64_t start =
             std::max(static_cast<std::uint64_t>(probe.l_start), RunLockOffset + 1 + span.from) -
@@ -120,7 +98,7 @@ enum class RunLockHeld { Free, ByRun, ByProgram };
 
 RunLockHeld WhoHoldsRunLock(int fd, short type) {
     struct flock probe = Range(type, RunLockOffset, 1);
-    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+    if (::fcntl(fd, posix::GetOpenFileLock, &probe) != 0)
         return RunLockHeld::ByRun;  // the system does not say: as before, a run's
     if (probe.l_type == F_UNLCK)
         return RunLockHeld::Free;
@@ -170,7 +148,7 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds, const W
     int givenBack = 0;  // times the lock was free again as soon as it was refused
     for (;;) {
         struct flock lock = Range(type, RunLockOffset, 1);
-        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        if (::fcntl(fd, posix::SetOpenFileLock, &lock) == 0)
             break;
         const int err = errno;
         if (err == EINTR)
@@ -200,7 +178,7 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds, const W
     }
     struct flock mark =
         Range(F_RDLCK, RunLockOffset + 1 + static_cast<std::uint64_t>(::getpid()), 1);
-    posix::RetryOnInterrupt([&] { return ::fcntl(fd, F_OFD_SETLK, &mark); });
+    posix::RetryOnInterrupt([&] { return ::fcntl(fd, posix::SetOpenFileLock, &mark); });
     lockHandle = std::move(held);
     return outcome;
 }
@@ -208,7 +186,7 @@ LockOutcome TakeRunLock(const File& file, File& lockHandle, int seconds, const W
 LockOutcome ProbeRunLock(const File& file) {
     LockOutcome outcome;
     struct flock probe = Range(F_WRLCK, RunLockOffset, 1);
-    if (::fcntl(Fd(file), F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+    if (::fcntl(Fd(file), posix::GetOpenFileLock, &probe) != 0 || probe.l_type == F_UNLCK)
         return outcome;  // nobody holds it, or no locks of an open file description here
     outcome.refusal = Refusal::SharingViolation;
     if (WhoHoldsRunLock(Fd(file), F_WRLCK) != RunLockHeld::ByProgram)
@@ -222,8 +200,9 @@ LockOutcome ShareWholeFile(const File& lockHandle, int seconds, const WaitWatch&
     LockOutcome outcome;
     if (!lockHandle.IsOpen())
         return outcome;
-    const int err = TakeWaiting(Fd(lockHandle), F_OFD_SETLK, Range(F_RDLCK, 0, RunLockOffset),
-                                seconds, watch, outcome.stoppedBy, 0, RunLockOffset);
+    const int err =
+        TakeWaiting(Fd(lockHandle), posix::SetOpenFileLock, Range(F_RDLCK, 0, RunLockOffset),
+                    seconds, watch, outcome.stoppedBy, 0, RunLockOffset);
     if (err == 0 || err == EINVAL)
         return outcome;
     outcome.refusal =
@@ -237,7 +216,8 @@ void UnshareWholeFile(const File& lockHandle) {
     if (!lockHandle.IsOpen())
         return;
     struct flock range = Range(F_UNLCK, 0, RunLockOffset);
-    posix::RetryOnInterrupt([&] { return ::fcntl(Fd(lockHandle), F_OFD_SETLK, &range); });
+    posix::RetryOnInterrupt(
+        [&] { return ::fcntl(Fd(lockHandle), posix::SetOpenFileLock, &range); });
 }
 
 LockOutcome LockForWriting(const File& file, std::uint64_t offset, std::uint64_t length,
@@ -248,8 +228,8 @@ LockOutcome LockForWriting(const File& file, std::uint64_t offset, std::uint64_t
     if (file.access() == Access::ReadOnly)
         return outcome;
     const struct flock range = Range(F_WRLCK, offset, length);
-    int err = TakeWaiting(Fd(file), F_OFD_SETLK, range, seconds, watch, outcome.stoppedBy, offset,
-                          length);
+    int err = TakeWaiting(Fd(file), posix::SetOpenFileLock, range, seconds, watch,
+                          outcome.stoppedBy, offset, length);
     if (err == EINVAL)  // no locks of open files here
         err = TakeWaiting(Fd(file), F_SETLK, range, seconds, watch, outcome.stoppedBy, offset,
                           length);

@@ -1,13 +1,14 @@
 // The command tail, the environment, writes that fail instead of signalling, the
-// start-up memory test and the start-up message.
+// start-up memory test and the start-up message, and the memory taken straight from the
+// system.
 #include "platform/process.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "platform/memory_block.h"
 #include "platform/posix/retry.h"
 
 namespace areaflag::platform {
@@ -54,6 +55,20 @@ bool ReserveRunMemory(std::size_t bytes) {
 
 void WriteStartupMessage(const std::string& message) {
     posix::WriteFully(STDOUT_FILENO, message.data(), message.size());  // what fails is dropped
+}
+
+MemoryBlock::MemoryBlock(std::size_t size) {
+    void* mapped =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return;
+    bytes_ = static_cast<unsigned char*>(mapped);
+    size_ = size;
+}
+
+MemoryBlock::~MemoryBlock() {
+    if (bytes_ != nullptr)
+        ::munmap(bytes_, size_);
 }
 
 }  // namespace areaflag::platform

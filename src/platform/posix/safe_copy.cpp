@@ -12,6 +12,7 @@
 #include "platform/posix/dos_names.h"
 #include "platform/posix/file_rights.h"
 #include "platform/posix/host_paths.h"
+#include "platform/posix/linux_features.h"
 #include "platform/posix/refusal_from_errno.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/temporary_file.h"
@@ -41,25 +42,13 @@ struct CopyStep {
 // How much is copied before the disk is asked to start on it.
 constexpr std::size_t WriteOutStep = std::size_t{8} << 20;
 
-// Starts writing what has been copied so far to the disk, without waiting for it, so
-// that the disk works while the copy goes on and the flush at the end has little left to
-// wait for. Only a head start: the flush is what makes the copy durable, so a file system
-// that cannot do this (or a system without the call) loses nothing by it.
-void StartWritingOut(int fd) {
-#ifdef SYNC_FILE_RANGE_WRITE
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-#endif
-}
-
 CopyStep CopyInKernel(int from, int to) {
     CopyStep step;
     for (;;) {
-        const ssize_t copied = RetryOnInterrupt(
-            [&] { return ::copy_file_range(from, nullptr, to, nullptr, WriteOutStep, 0); });
+        const ssize_t copied =
+            RetryOnInterrupt([&] { return posix::CopyInKernel(from, to, WriteOutStep); });
         if (copied > 0) {
-            StartWritingOut(to);
+            posix::StartWritingOut(to);
             continue;
         }
         if (copied == 0) {
@@ -99,7 +88,7 @@ CopyStep CopyThroughBuffer(int from, int to) {
         }
         sinceWriteOut += count;
         if (sinceWriteOut >= WriteOutStep) {
-            StartWritingOut(to);
+            posix::StartWritingOut(to);
             sinceWriteOut = 0;
         }
     }

@@ -5,10 +5,8 @@
 // charged; unlike posix_spawn it can ask, before the exec, to be killed when the program
 // ends, and keep the run lock's descriptor open across the exec.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "platform/posix/break_keys.h"
+#include "platform/posix/linux_features.h"
 #include "platform/posix/retry.h"
 #include "platform/posix/spawn_refusal.h"
 #include "platform/process.h"
@@ -88,7 +87,7 @@ AREAFLAG_NO_ASAN int StartChild(void* argument) {
     }
     // The interpreter is killed when the program ends, however it ends. A program that
     // ended before this took hold has left the child to another parent: it goes at once.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    posix::KillWhenParentEnds();
     if (::getppid() != start.parent)
         ::_exit(127);
     // The run lock's descriptor stays open in the interpreter and in whatever it starts,
@@ -124,8 +123,8 @@ pid_t StartInterpreter(ChildStart& start, int& err) {
     ::sigprocmask(SIG_SETMASK, &all, &before);
     start.parent = ::getpid();
     // The stack grows down from its top; the program sleeps until the child's exec or exit.
-    pid_t child = ::clone(StartChild, static_cast<char*>(stack) + ChildStackBytes,
-                          CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    pid_t child = posix::StartChildSharingMemory(
+        StartChild, static_cast<char*>(stack) + ChildStackBytes, &start);
     err = child < 0 ? errno : start.error;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ::munmap(stack, ChildStackBytes);

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "platform/posix/host_paths.h"
-#include "platform/posix/name_reasons.h"
 #include "platform/posix/refusal_from_errno.h"
 
 namespace areaflag::platform {

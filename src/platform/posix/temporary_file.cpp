@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/linux_features.h"
 #include "platform/posix/retry.h"
 
 namespace areaflag::platform::posix {
@@ -58,8 +59,7 @@ int TemporaryFile::Create(int directoryFd, const std::string& targetName, mode_t
     prefix_.append(targetName, 0, 40);
     prefix_ += '.';
 
-    const int unnamed = RetryOnInterrupt(
-        [&] { return ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions); });
+    const int unnamed = OpenUnnamedFile(directoryFd, permissions);
     if (unnamed >= 0) {
         fd_.Reset(unnamed);
         return 0;
@@ -86,16 +86,10 @@ int TemporaryFile::Create(int directoryFd, const std::string& targetName, mode_t
 }
 
 int TemporaryFile::Name() {
-    // Through the process's own view of the descriptor, which needs /proc; without it,
-    // the descriptor itself, which the kernel allows only where it trusts the caller.
-    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd_.Get());
     int err = EEXIST;
     for (unsigned attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
         std::string name = prefix_ + RandomSuffix(attempt);
-        if (::linkat(AT_FDCWD, byDescriptor.c_str(), directoryFd_, name.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT &&
-             ::linkat(fd_.Get(), "", directoryFd_, name.c_str(), AT_EMPTY_PATH) == 0)) {
+        if (NameUnnamedFile(fd_.Get(), directoryFd_, name) == 0) {
             name_ = std::move(name);
             return 0;
         }

@@ -1,9 +1,7 @@
 #include "platform/posix/trusted_open.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,30 +19,6 @@ namespace {
 constexpr int MaxLinks = 40;
 
 }  // namespace
-
-// The whole path in one call, refused (ELOOP) where a link would have to be followed.
-// ENOSYS: the kernel predates openat2 (5.6), or a sandbox refuses it.
-int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode) {
-#ifdef SYS_openat2
-    open_how how{};
-    how.flags = static_cast<unsigned long long>(flags);
-    // A mode goes with a file made by the call only (O_TMPFILE holds O_DIRECTORY's bit).
-    const bool makes = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-    how.mode = makes ? mode : 0;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    const long fd = RetryOnInterrupt(
-        [&] { return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how); });
-    if (fd < 0 && (errno == EPERM || errno == E2BIG))
-        errno = ENOSYS;  // a seccomp filter's answer, or a kernel that knows other fields
-    return static_cast<int>(fd);
-#else
-    (void)path;
-    (void)flags;
-    (void)mode;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
 
 namespace {
 

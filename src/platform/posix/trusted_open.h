@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/posix/linux_features.h"
 #include "platform/refusal.h"
 
 namespace areaflag::platform::posix {
@@ -24,11 +25,10 @@ int OpenThroughTrustedLinks(const std::string& path, int flags, mode_t mode = 0,
 
 // The two ways that OpenThroughTrustedLinks takes, for a caller that keeps what an open
 // learnt (flags as given, O_CLOEXEC included by the caller):
-// - the whole path in one call that follows no link: -1 with errno ELOOP where a link is
-//   on the way, ENOSYS where the system refuses the call (a kernel before 5.6, a seccomp
-//   filter);
+// - the whole path in one call that follows no link, OpenInOneCallWithoutLinks
+//   (linux_features.h): -1 with errno ELOOP where a link is on the way, ENOSYS where the
+//   system refuses the call (a kernel before 5.6, a seccomp filter, another system);
 // - the careful walk, one component at a time, judging every link by its owner.
-int OpenInOneCallWithoutLinks(const std::string& path, int flags, mode_t mode = 0);
 int OpenByCarefulWalk(const std::string& path, int flags, mode_t mode = 0,
                       RefusalReason* reason = nullptr);
 

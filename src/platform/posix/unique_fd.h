@@ -2,41 +2,18 @@
 
 #include <unistd.h>
 
-#include <utility>
+#include "platform/unique_owner.h"
 
 namespace areaflag::platform::posix {
 
-// A file descriptor that closes itself. A refused close is ignored: the descriptor is
-// gone either way, and nothing that closes a file can do anything about it.
-class UniqueFd {
-  public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other)
-            Reset(other.Release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { Reset(); }
-
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-
-    // Gives the descriptor up without closing it.
-    int Release() { return std::exchange(fd_, -1); }
-
-    // Closes the descriptor held, if any, and holds `fd` instead.
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_ = -1;
+struct DescriptorTraits {
+    using Native = int;
+    static int None() { return -1; }
+    static bool Holds(int fd) { return fd >= 0; }
+    static bool Close(int fd) { return ::close(fd) == 0; }
 };
+
+// A file descriptor that closes itself.
+using UniqueFd = UniqueOwner<DescriptorTraits>;
 
 }  // namespace areaflag::platform::posix

@@ -4,7 +4,7 @@
 // that a board the run reaches under a long path is judged under the same path.
 #include "platform/access_checks.h"
 
-#include "platform/win32/file_names.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/system_names.h"
 #include "platform/win32/windows_api.h"

@@ -5,10 +5,8 @@
 #include "platform/backup_names.h"
 
 #include "platform/files.h"
-#include "platform/win32/file_names.h"
-#include "platform/win32/stored_names.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/system_names.h"
 #include "platform/win32/windows_api.h"
 
 namespace areaflag::platform {

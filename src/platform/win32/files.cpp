@@ -6,11 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/win32/file_names.h"
 #include "platform/win32/learnt_name.h"
-#include "platform/win32/stored_names.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -88,33 +86,20 @@ HandleInformation InformationOf(HANDLE handle) {
 // of its own is ever made. Without the quotes the full path made of it names the file the
 // system opens: C:\My BBS\MWORK\FAREA.DAT for a line 1 of "C:\My BBS" in quotes, not the
 // quoted text joined to the current directory.
-FileName::FileName(std::string text) : text_(std::move(text)), learnt_(std::make_unique<Learnt>()) {
+FileName::FileName(std::string text) : text_(std::move(text)), learnt_(new Learnt) {
     if (IsBadFileName(text_))
         learnt_->refusal = Refusal::BadFileName;
     else
         learnt_->literalPath = NameWithoutQuotes(text_);
 }
 
-FileName::FileName(const FileName& other) : FileName(other.text_) {}
-
-FileName& FileName::operator=(const FileName& other) {
-    if (this != &other)
-        *this = FileName(other.text_);
-    return *this;
-}
-
-FileName::FileName(FileName&& other) noexcept = default;
-FileName& FileName::operator=(FileName&& other) noexcept = default;
-FileName::~FileName() = default;
-
-FileName MakeFileName(const std::string& name) {
-    return FileName(name);
+void FileName::DeleteLearnt::operator()(Learnt* learnt) const {
+    delete learnt;
 }
 
 // An oplock's break is the system's own business on Windows: the open is not refused
 // meanwhile, so there is no wait to show.
-FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
-                  const WaitWatch& /*watch*/) {
+FileOpen OpenExistingFile(FileName& name, Access access, const WaitWatch& /*watch*/) {
     FileOpen result;
     if (name.learnt().refusal != Refusal::None) {
         result.refusal = name.learnt().refusal;
@@ -145,20 +130,10 @@ FileOpen OpenFile(FileName& name, Access access, const FileIdentity& expected,
         return result;
     }
     const HandleInformation information = InformationOf(handle.Get());
-    if (expected.known && information.identity != expected) {
-        result.refusal = Refusal::ReplacedFile;
-        result.hostPath = HostPathOf(name);
-        return result;
-    }
     result.file = FileOf(std::move(handle), access);
     result.identity = information.identity;
     result.length = information.length;
     return result;
-}
-
-FileOpen OpenFile(const std::string& name, Access access) {
-    FileName once = MakeFileName(name);
-    return OpenFile(once, access);
 }
 
 std::string HostPathOf(const File& file) {
@@ -314,6 +289,12 @@ Refusal FlushToDisk(const File& file) {
     if (!::FlushFileBuffers(handle))
         return RefusalOfSystemError(::GetLastError());
     return Refusal::None;
+}
+
+// The next data of a file on Windows: every byte is taken as data, which is always true
+// to what a read returns; a sparse file is compared byte for byte.
+std::uint64_t NextDataAt(const File&, std::uint64_t offset) {
+    return offset;
 }
 
 }  // namespace areaflag::platform

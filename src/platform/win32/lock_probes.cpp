@@ -4,9 +4,8 @@
 // everything, closed at once.
 #include "platform/lock_probes.h"
 
-#include "platform/win32/file_names.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 

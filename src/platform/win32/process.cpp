@@ -1,10 +1,10 @@
 // The command tail, the environment, writes that fail instead of signalling, the
-// start-up memory test and the start-up message.
+// start-up memory test and the start-up message, and the memory taken straight from the
+// system.
 #include "platform/process.h"
 
 #include <cstring>
 
-#include "platform/memory_block.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/write_fully.h"
@@ -72,6 +72,20 @@ bool ReserveRunMemory(std::size_t bytes) {
 
 void WriteStartupMessage(const std::string& message) {
     WriteToStandardHandle(STD_OUTPUT_HANDLE, message);
+}
+
+MemoryBlock::MemoryBlock(std::size_t size) {
+    // Committed at once, so the system charges the memory now or refuses it now.
+    void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (block == nullptr)
+        return;
+    bytes_ = static_cast<unsigned char*>(block);
+    size_ = size;
+}
+
+MemoryBlock::~MemoryBlock() {
+    if (bytes_ != nullptr)
+        ::VirtualFree(bytes_, 0, MEM_RELEASE);
 }
 
 }  // namespace areaflag::platform

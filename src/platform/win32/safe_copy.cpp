@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/win32/file_names.h"
-#include "platform/win32/stored_names.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/system_names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/win32/file_names.h"
-#include "platform/win32/system_names.h"
+#include "platform/win32/names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 

@@ -1,5 +1,5 @@
 // Where standard output goes: a terminal and its width, or no terminal.
-#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include "platform/access_checks.h"
 #include "platform/files.h"
+#include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/system_names.h"
 #include "win_test_support.h"
 
 namespace areaflag::platform {

@@ -1,9 +1,9 @@
-#include "platform/posix/name_reasons.h"
+// Host paths: made absolute, and what a name that could not be followed to its end met on
+// the way.
+#include "platform/posix/host_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/posix/host_paths.h"
 
 namespace areaflag::platform::posix {
 
