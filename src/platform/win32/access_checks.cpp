@@ -6,7 +6,6 @@
 
 #include "platform/win32/names.h"
 #include "platform/win32/system_error.h"
-#include "platform/win32/system_names.h"
 #include "platform/win32/windows_api.h"
 
 namespace areaflag::platform {
