@@ -24,37 +24,42 @@ std::uint64_t RecordOffset(std::int16_t n) {
     return (static_cast<std::uint64_t>(n) - 1) * AreaRecordSize;
 }
 
-// What a failure of the data file records: what was being done, on which file (its host
-// path as the last open reached it), the record when there is one, and where the file's
-// name came from.
-FailureDetail About(Action action, const AreaStore& store, std::int16_t area = 0) {
-    FailureDetail detail;
-    detail.action = action;
-    detail.name = store.files.dataFile.text();
-    // The file that is open, where it stands now; else where its name leads.
-    detail.hostPath = platform::HostPathOf(store.AreaFile);
-    if (detail.hostPath.empty())
-        detail.hostPath = platform::HostPathOf(store.files.dataFile);
-    detail.area = area;
-    detail.origin = store.files.origin;
-    return detail;
+// The data file in a failure's words: the file that is open, where it stands now; else
+// where its name leads.
+Words DataFileWords(const AreaStore& store) {
+    std::string hostPath = platform::HostPathOf(store.AreaFile);
+    if (hostPath.empty())
+        hostPath = platform::HostPathOf(store.files.dataFile);
+    return Shown(hostPath.empty() ? store.files.dataFile.text() : hostPath);
 }
 
-// A refused open of the data file: what the open found, in its own words.
-FailureDetail AboutOpen(Action action, const BoardFiles& files, platform::FileOpen& opened) {
-    FailureDetail detail;
-    detail.action = action;
-    detail.name = files.dataFile.text();
-    detail.hostPath = std::move(opened.hostPath);
-    detail.reason = std::move(opened.reason);
-    detail.origin = files.origin;
-    return detail;
+// The data file as a refused open reached it.
+Words OpenedWords(const BoardFiles& files, const platform::FileOpen& opened) {
+    return Shown(opened.hostPath.empty() ? files.dataFile.text() : opened.hostPath);
+}
+
+// Where the data file's name came from, after the failure's words.
+Words OriginWords(const BoardFiles& files) {
+    return files.origin.empty() ? Words() : Words(" (" + files.origin + ")");
+}
+
+// "... of /srv/bbs/MWORK/FAREA.DAT: access denied (line 1 of ...)": a refusal on the data
+// file, raised with what was being done on it and why.
+[[noreturn]] void RaiseOnDataFile(Refusal refusal, AreaStorePosition position, Words doing,
+                                  const AreaStore& store, const RefusalReason& reason,
+                                  const char* after = "") {
+    RaiseRefusal(refusal, Site(position),
+                 std::move(doing) + DataFileWords(store) + after + ": " +
+                     RefusedBecause(refusal, reason) + OriginWords(store.files));
 }
 
 void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
     if (!store.AreaFile.IsOpen())
-        RaiseFailure(FailureNumber::BadFileNumber, Site(position),
-                     About(Action::UseUnopenedDataFile, store));
+        RaiseFailure(
+            FailureNumber::BadFileNumber, Site(position),
+            "a data file operation at location " + std::to_string(FailureLocation(Site(position))) +
+                " found no file open: " + FailureNumberWords(FailureNumber::BadFileNumber) +
+                OriginWords(store.files));
 }
 
 // A wait for another program's lease on the data file that a break key stopped: the run
@@ -63,10 +68,16 @@ void RequireOpenFile(const AreaStore& store, AreaStorePosition position) {
 void RefuseWhenStopped(const BoardFiles& files, platform::FileOpen& opened, std::int16_t area) {
     if (opened.stoppedBy == nullptr)
         return;
-    FailureDetail detail = AboutOpen(Action::StopWaitForLease, files, opened);
-    detail.stoppedBy = opened.stoppedBy;
-    detail.area = area;
-    RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile), std::move(detail));
+    RaiseRefusal(
+        opened.refusal, Site(AreaStorePosition::OpenDataFile),
+        "stopped by " + std::string(opened.stoppedBy) + " while waiting for " +
+            (area > 0 ? "area " + GroupedNumber(area) + " of " : std::string()) +
+            OpenedWords(files, opened) +
+            (area > 0 ? ": held by another program under a lease; nothing of that area was "
+                        "written"
+                      : ": held by another program under a lease; nothing was copied or "
+                        "changed") +
+            OriginWords(files));
 }
 
 // Opens the data file with the first access that the file system grants: read-write,
@@ -88,7 +99,8 @@ platform::FileOpen OpenWithFallBack(BoardFiles& files, StoreEffects& effects, bo
         const Refusal created = effects.CreateEmptyFile(name.text());
         if (created != Refusal::None) {
             RaiseRefusal(created, Site(AreaStorePosition::CreateDataFile),
-                         AboutOpen(Action::CreateDataFile, files, opened));
+                         "cannot create " + OpenedWords(files, opened) + ": " +
+                             RefusedBecause(created, opened.reason) + OriginWords(files));
         }
         opened = open(Access::ReadWrite);
     }
@@ -101,7 +113,8 @@ platform::FileOpen OpenWithFallBack(BoardFiles& files, StoreEffects& effects, bo
     if (opened.refusal == Refusal::None)
         return opened;
     RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
-                 AboutOpen(Action::OpenDataFile, files, opened));
+                 "cannot open " + OpenedWords(files, opened) + ": " +
+                     RefusedBecause(opened.refusal, opened.reason) + OriginWords(files));
 }
 
 platform::File OpenReadOnly(BoardFiles& files, const platform::WaitWatch& watch) {
@@ -109,7 +122,8 @@ platform::File OpenReadOnly(BoardFiles& files, const platform::WaitWatch& watch)
     RefuseWhenStopped(files, opened, 0);
     if (opened.refusal != Refusal::None) {
         RaiseRefusal(opened.refusal, Site(AreaStorePosition::OpenDataFile),
-                     AboutOpen(Action::OpenDataFile, files, opened));
+                     "cannot open " + OpenedWords(files, opened) + ": " +
+                         RefusedBecause(opened.refusal, opened.reason) + OriginWords(files));
     }
     return std::move(opened.file);
 }
@@ -149,8 +163,8 @@ std::int32_t CountAreas(AreaStore& store) {
     RequireOpenFile(store, AreaStorePosition::CountWithoutFile);
     const platform::FileLength length = platform::LengthOf(store.AreaFile);
     if (length.refusal != Refusal::None) {
-        RaiseRefusal(length.refusal, Site(AreaStorePosition::TakeFileLength),
-                     About(Action::MeasureDataFile, store));
+        RaiseOnDataFile(length.refusal, AreaStorePosition::TakeFileLength,
+                        "cannot take the length of ", store, {});
     }
     const std::int64_t records = length.bytes / static_cast<std::int64_t>(AreaRecordSize);
     return static_cast<std::int32_t>(
@@ -165,8 +179,8 @@ void ReadRecord(AreaStore& store, std::int16_t n) {
     const platform::Transfer read =
         platform::ReadAt(store.AreaFile, RecordOffset(n), buffer, AreaRecordSize);
     if (read.refusal != Refusal::None)
-        RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData),
-                     About(Action::ReadArea, store, n));
+        RaiseOnDataFile(read.refusal, AreaStorePosition::ReadData,
+                        "cannot read area " + std::to_string(n) + " of ", store, {});
     // A record that lies partly or wholly behind the end of the file reads as NULs there.
     std::fill(buffer + std::min(read.bytes, AreaRecordSize), buffer + AreaRecordSize,
               static_cast<unsigned char>(0));
@@ -179,11 +193,13 @@ void ReadWholeRecord(AreaStore& store, std::int16_t n) {
     const platform::Transfer read = platform::ReadAt(store.AreaFile, RecordOffset(n),
                                                      store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (read.refusal != Refusal::None)
-        RaiseRefusal(read.refusal, Site(AreaStorePosition::ReadData),
-                     About(Action::ReadArea, store, n));
+        RaiseOnDataFile(read.refusal, AreaStorePosition::ReadData,
+                        "cannot read area " + std::to_string(n) + " of ", store, {});
     if (read.bytes < AreaRecordSize)
         RaiseFailure(FailureNumber::InputPastEnd, Site(AreaStorePosition::ReadData),
-                     About(Action::ReadArea, store, n));
+                     "cannot read area " + std::to_string(n) + " of " + DataFileWords(store) +
+                         ": " + FailureNumberWords(FailureNumber::InputPastEnd) +
+                         OriginWords(store.files));
 }
 
 void WriteRecord(AreaStore& store, std::int16_t n) {
@@ -193,13 +209,14 @@ void WriteRecord(AreaStore& store, std::int16_t n) {
     const platform::Transfer written = store.effects->WriteAt(
         store.AreaFile, RecordOffset(n), store.AreaBuffer.bytes.data(), AreaRecordSize);
     if (written.refusal != Refusal::None) {
-        FailureDetail detail = About(Action::WriteArea, store, n);
-        detail.reason = written.reason;
-        RaiseRefusal(written.refusal, Site(AreaStorePosition::WriteData), std::move(detail));
+        RaiseOnDataFile(written.refusal, AreaStorePosition::WriteData,
+                        "cannot write area " + std::to_string(n) + " of ", store, written.reason);
     }
     if (written.bytes < AreaRecordSize)
         RaiseFailure(FailureNumber::DiskFull, Site(AreaStorePosition::WriteTaken),
-                     About(Action::WriteArea, store, n));
+                     "cannot write area " + std::to_string(n) + " of " + DataFileWords(store) +
+                         ": " + FailureNumberWords(FailureNumber::DiskFull) +
+                         OriginWords(store.files));
 }
 
 void OpenAndReadRecord(AreaStore& store, std::int16_t n, AreaFileOpening opening) {
@@ -229,8 +246,8 @@ void FlushAreaFile(AreaStore& store) {
     RequireOpenFile(store, AreaStorePosition::WriteWithoutFile);
     const Refusal flushed = store.effects->FlushToDisk(store.AreaFile);
     if (flushed != Refusal::None)
-        RaiseRefusal(flushed, Site(AreaStorePosition::FlushData),
-                     About(Action::FlushDataFile, store));
+        RaiseOnDataFile(flushed, AreaStorePosition::FlushData, "cannot bring the run's writes to ",
+                        store, {}, " onto the disk");
 }
 
 void WriteRecordAndClose(AreaStore& store, std::int16_t n, bool flushFirst) {

@@ -1,6 +1,7 @@
 #include "areastore/field_accessors.h"
 
 #include "areastore/area_sites.h"
+#include "failure/failure_table.h"
 
 namespace areaflag {
 
@@ -19,10 +20,10 @@ void ShortenTo(Text& text, int maximum) {
 // Step two: the (already shortened) text and its NUL at the start of the field.
 void StoreText(AreaRecord& record, TextField field, const Text& text) {
     const Text nul(1, '\0');
-    FailureDetail about;
-    about.action = Action::StoreTextField;
     WriteField(record, field,
-               JoinText(text, nul, AreaStoreSite(AreaStorePosition::AppendNul), about));
+               JoinText(text, nul, AreaStoreSite(AreaStorePosition::AppendNul),
+                        Words("cannot store a text field: ") +
+                            FailureNumberWords(FailureNumber::TextTooLong)));
 }
 
 void SetText(AreaRecord& record, TextField field, Text& text, int maximum) {

@@ -69,15 +69,18 @@ void RequireNothingMadeUp(const AreaStore& store, const platform::File& file,
         return;
     if (last.lengthAtOpen == writtenEnd && !WrittenDataTurnedToZeros(store, file))
         return;
-    FailureDetail detail;
-    detail.action = Action::CheckWrittenArea;
-    detail.name = store.files.dataFile.text();
-    detail.hostPath = platform::HostPathOf(file);
-    detail.area = nextArea;
-    detail.madeUpFirst = FirstAreaCut(store, file, last.area);
-    detail.madeUpLast = last.area;
-    RaiseFailure(FailureNumber::InputPastEnd, AreaStoreSite(AreaStorePosition::ReadData),
-                 std::move(detail));
+    const std::string hostPath = platform::HostPathOf(file);
+    const std::int32_t madeUpFirst = FirstAreaCut(store, file, last.area);
+    RaiseFailure(
+        FailureNumber::InputPastEnd, AreaStoreSite(AreaStorePosition::ReadData),
+        "another program cut " + Shown(hostPath.empty() ? store.files.dataFile.text() : hostPath) +
+            " short while area " + std::to_string(last.area) +
+            " was written, and the write made it that long again: areas " +
+            std::to_string(madeUpFirst) + " to " + std::to_string(last.area) +
+            " may now hold bytes that were never there" +
+            (nextArea > 0 ? "; nothing of area " + std::to_string(nextArea) + " was written"
+                          : std::string()) +
+            ": " + FailureNumberWords(FailureNumber::InputPastEnd));
 }
 
 }  // namespace
@@ -92,16 +95,16 @@ bool GuardAreaRecord(AreaStore& store, std::int16_t n, bool deferWhenHeld) {
     if (deferWhenHeld && locked.refusal == Refusal::SharingViolation && store.lockWaitSeconds > 0)
         return false;
     if (locked.refusal != Refusal::None) {
-        FailureDetail detail;
-        detail.action = locked.stoppedBy != nullptr ? Action::StopWaitForArea : Action::LockArea;
-        if (locked.stoppedBy != nullptr)
-            detail.stoppedBy = locked.stoppedBy;
-        detail.name = store.files.dataFile.text();
-        detail.hostPath = platform::HostPathOf(store.AreaFile);
-        detail.area = n;
-        detail.holder = locked.holder;
+        std::string hostPath = platform::HostPathOf(store.AreaFile);
+        const Words file = Shown(hostPath.empty() ? store.files.dataFile.text() : hostPath);
         RaiseRefusal(locked.refusal, AreaStoreSite(AreaStorePosition::LockRecord),
-                     std::move(detail));
+                     locked.stoppedBy != nullptr
+                         ? "stopped by " + std::string(locked.stoppedBy) +
+                               " while waiting for area " + GroupedNumber(n) + " of " + file +
+                               HolderWords(locked.holder) +
+                               ": held by another program; nothing of that area was written"
+                         : "cannot lock area " + std::to_string(n) + " of " + file +
+                               HolderWords(locked.holder) + ": " + RefusedBecause(locked.refusal));
     }
     GuardedArea next{n, store.lengthAtOpen};
     const GuardedArea& last = store.guarded;

@@ -48,8 +48,8 @@ bool InterpreterCopied(const CommandOutcome& outcome, TextEncoding encoding, std
 
 Text BackupCommand(const BoardFiles& files) {
     const FailureSite site = MainSite(MainPosition::JoinBackupCommand);
-    FailureDetail about;
-    about.action = Action::JoinBackupCommand;
+    const Words about =
+        Words("cannot join the backup command: ") + FailureNumberWords(FailureNumber::TextTooLong);
     Text command;
     for (const Text& piece : {Text("COPY "), files.copySource, Text(" "), files.backup})
         command = JoinText(command, piece, site, about);
@@ -156,9 +156,8 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
         shared = effects.ShareWholeFile(store.runLock, settings.lockWaitSeconds, watch);
     }
     if (shared.refusal != Refusal::None) {
-        RaiseHeldLock(
-            shared.stoppedBy != nullptr ? Action::StopWaitForBackupLock : Action::LockForBackup,
-            MainPosition::ShareDataFile, files, platform::HostPathOf(files.dataFile), shared);
+        RaiseHeldLock(WholeFileLock::ForBackup, MainPosition::ShareDataFile, files,
+                      platform::HostPathOf(files.dataFile), shared);
     }
     // The program's own copy replaces the backup's name and leaves the old file alone, so
     // a second name keeps it; an interpreter's COPY may write into the file under the name

@@ -30,13 +30,11 @@ Text NewBackupName(const BoardFiles& files) {
 
 // The words name the file whose attribute refused the change, where the system said so.
 [[noreturn]] void RaiseForName(const platform::NameChange& change, const Text& name) {
-    FailureDetail detail;
-    detail.action = Action::KeepBackups;
-    detail.name = name;
-    detail.reason = change.reason;
-    detail.hostPath =
+    const std::string hostPath =
         change.reason.place.empty() ? platform::HostPathForName(name) : change.reason.place;
-    RaiseRefusal(change.refusal, MainSite(MainPosition::KeepBackups), std::move(detail));
+    RaiseRefusal(change.refusal, MainSite(MainPosition::KeepBackups),
+                 "cannot keep the backup " + Shown(hostPath.empty() ? name : hostPath) + ": " +
+                     RefusedBecause(change.refusal, change.reason));
 }
 
 // Gives the kept backup the name `to` (`exactly` as written); the hidden name goes in every
@@ -72,18 +70,18 @@ void CheckBackupNames(const BoardFiles& files, int backups) {
             platform::TrustOfName(name, files.dataFile.text(), secondNameOf);
         if (trust.refusal == Refusal::None && trust.foreign.kind == ReasonKind::None)
             return;
-        FailureDetail detail;
-        detail.action = Action::TrustBackupName;
-        detail.name = name;
-        detail.hostPath = trust.hostPath.empty() ? platform::HostPathForName(name) : trust.hostPath;
-        detail.reason = trust.foreign;
+        const std::string hostPath =
+            trust.hostPath.empty() ? platform::HostPathForName(name) : trust.hostPath;
+        const Words backup = Shown(hostPath.empty() ? name : hostPath);
         if (trust.refusal != Refusal::None) {
-            detail.action = Action::KeepBackups;
             RaiseRefusal(trust.refusal, MainSite(MainPosition::TrustBackupNames),
-                         std::move(detail));
+                         "cannot keep the backup " + backup + ": " +
+                             RefusedBecause(trust.refusal, trust.foreign));
         }
         RaiseRefusal(Refusal::AccessDenied, MainSite(MainPosition::TrustBackupNames),
-                     std::move(detail));
+                     "will not keep backups under " + backup + ": " +
+                         RefusedBecause(Refusal::AccessDenied, trust.foreign) +
+                         "; nothing of the board's backups was moved, replaced or removed");
     };
     check(KeptBackupName(files), files.backup);
     for (int n = 2; n <= backups; ++n)

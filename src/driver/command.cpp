@@ -19,20 +19,18 @@ bool FindInterpreter(Text& program) {
 Text InterpreterToStart(FailureSite site) {
     Text program;
     if (!FindInterpreter(program)) {
-        FailureDetail detail;
-        detail.action = Action::FindInterpreter;
-        RaiseFailure(FailureNumber::InvalidArgument, site, std::move(detail));
+        RaiseFailure(FailureNumber::InvalidArgument, site,
+                     "cannot start the command interpreter: COMSPEC is not set");
     }
     return program;
 }
 
 void RaiseStartRefusal(const Text& program, platform::InterpreterRun& run, FailureSite site) {
-    FailureDetail detail;
-    detail.action = Action::StartInterpreter;
-    detail.name = program;
-    detail.hostPath = std::move(run.hostPath);
-    detail.reason = std::move(run.reason);
-    RaiseRefusal(run.refusal, site, std::move(detail));
+    const std::string& where = run.hostPath.empty() ? program : run.hostPath;
+    RaiseRefusal(run.refusal, site,
+                 "cannot start the command interpreter that COMSPEC names, " + Shown(where) + ": " +
+                     RefusedBecause(run.refusal, run.reason) +
+                     NamedUnlessShownAs("COMSPEC: ", program, where));
 }
 
 CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site, RunEffects& effects,

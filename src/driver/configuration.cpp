@@ -15,13 +15,9 @@ constexpr std::size_t BlockSize = 4096;
 constexpr std::int32_t MaxAreaCount = 32767;
 
 // A failure while reading a line of the configuration file.
-FailureDetail About(const ConfigLineReader& reader) {
-    FailureDetail detail;
-    detail.action = Action::ReadConfigLine;
-    detail.name = reader.name;
-    detail.hostPath = reader.hostPath;
-    detail.line = reader.lineNumber;
-    return detail;
+Words About(const ConfigLineReader& reader, Words why) {
+    return "cannot read line " + std::to_string(reader.lineNumber) + " of " +
+           Shown(reader.hostPath.empty() ? reader.name : reader.hostPath) + ": " + std::move(why);
 }
 
 // Makes sure at least one byte is waiting; false at the end of the file.
@@ -35,7 +31,7 @@ bool FillBlock(ConfigLineReader& reader, FailureSite site) {
         platform::ReadAt(*reader.file, reader.fileOffset,
                          reinterpret_cast<unsigned char*>(reader.block.data()), BlockSize);
     if (got.refusal != Refusal::None)
-        RaiseRefusal(got.refusal, site, About(reader));
+        RaiseRefusal(got.refusal, site, About(reader, RefusedBecause(got.refusal)));
     reader.block.resize(got.bytes);
     reader.next = 0;
     reader.fileOffset += got.bytes;
@@ -80,16 +76,24 @@ Text ReadConfigLine(ConfigLineReader& reader, FailureSite site) {
             break;
         }
         if (line.size() == MaxTextLength)
-            RaiseFailure(FailureNumber::TextTooLong, site, About(reader));
+            RaiseFailure(FailureNumber::TextTooLong, site,
+                         About(reader, FailureNumberWords(FailureNumber::TextTooLong)));
         if (byte == LineFeed)
             reader.lineFeedInLines = true;
         line.push_back(byte);
     }
     if (!endedByCarriageReturn && line.empty()) {
-        FailureDetail detail = About(reader);
-        if (reader.lineFeedInLines)
-            detail.reason.kind = ReasonKind::LineFeedEndings;
-        RaiseFailure(FailureNumber::InputPastEnd, site, std::move(detail));
+        // How far the file went: a file whose lines end in LF alone reads as one line.
+        Words why = "the file is empty";
+        if (reader.lineNumber > 1) {
+            why = "the file ends after line " + std::to_string(reader.lineNumber - 1);
+            if (reader.lineFeedInLines)
+                why += ": " + ReasonWords(Refusal::None, {ReasonKind::LineFeedEndings, {}, 0},
+                                          FailureNumber::InputPastEnd);
+            else
+                why += " (each line must end in CR LF; a Ctrl-Z ends the file)";
+        }
+        RaiseFailure(FailureNumber::InputPastEnd, site, About(reader, std::move(why)));
     }
     return line;
 }
@@ -103,12 +107,11 @@ RunConfig ReadRunConfig(const Text& commandTail, TextEncoding encoding) {
 
     platform::FileOpen opened = platform::OpenFile(name, platform::Access::ReadOnly);
     if (opened.refusal != Refusal::None) {
-        FailureDetail detail;
-        detail.action = Action::OpenConfigFile;
-        detail.name = name;
-        detail.hostPath = std::move(opened.hostPath);
-        detail.reason = std::move(opened.reason);
-        RaiseRefusal(opened.refusal, MainSite(MainPosition::OpenConfigFile), std::move(detail));
+        const std::string& where = opened.hostPath.empty() ? name : opened.hostPath;
+        RaiseRefusal(opened.refusal, MainSite(MainPosition::OpenConfigFile),
+                     "cannot open the configuration file " + Shown(where) + ": " +
+                         RefusedBecause(opened.refusal, opened.reason) +
+                         NamedUnlessShownAs("named ", name, where));
     }
     ConfigLineReader reader;
     reader.file = &opened.file;

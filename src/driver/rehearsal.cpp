@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "areastore/area_sites.h"
 #include "console/run_end.h"
 #include "driver/backup.h"
 #include "driver/run_effects.h"
@@ -330,13 +331,14 @@ class DryRunEffects final : public RunEffects {
                    effects);
     } catch (const RunStop& failure) {
         if (!failure.IsMessage() && effects.wouldCreateDataFile &&
-            failure.detail.action == Action::OpenDataFile &&
-            failure.detail.refusal == Refusal::FileNotFound) {
+            FailureLocation(failure.site) ==
+                FailureLocation(AreaStoreSite(AreaStorePosition::OpenDataFile)) &&
+            failure.refusal == Refusal::FileNotFound) {
             // The run creates it empty: no area, so the range check ends the run.
             rehearsal.missingDataFile = failure;
             try {
                 CheckRange(rehearsal.prepared.config, 0, 0, platform::File(),
-                           failure.detail.hostPath, encoding);
+                           platform::HostPathOf(store.files.dataFile), encoding);
             } catch (const RunStop& message) {
                 rehearsal.stop = message;
             }
@@ -374,10 +376,10 @@ class DryRunEffects final : public RunEffects {
         // A check of the configuration: areaflag's own lines, as it would show them.
         lines.push_back(stop->message);
         if (!stop->words.empty())
-            lines.push_back("areaflag: " + stop->words);
+            lines.push_back("areaflag: " + SayWords(stop->words, encoding));
     } else if (stop) {
-        lines.push_back(program + ": " + stop->words + " (areaflag would end with \"" +
-                        stop->message + "\")");
+        lines.push_back(program + ": " + SayWords(stop->words, encoding) +
+                        " (areaflag would end with \"" + stop->message + "\")");
     }
     for (const std::string& note : rehearsal.prepared.config.notes)
         lines.push_back("areaflag: note: " + note);

@@ -90,7 +90,7 @@ std::vector<Text> LastWords(const std::optional<RunStop>& stop, const RunConfig&
     if (stop && !stop->IsMessage())
         lines.push_back("areaflag: " + Describe(*stop, encoding));
     else if (stop && !stop->words.empty())
-        lines.push_back("areaflag: " + stop->words);
+        lines.push_back("areaflag: " + SayWords(stop->words, encoding));
     else if (completed.completed)
         lines.push_back("areaflag: " + CompletionWords(config, completed, encoding));
     return lines;

@@ -25,27 +25,34 @@ void LockBoardThrough(AreaStore& store, const platform::File& file, Console* con
     }
     if (locked.refusal == platform::Refusal::None)
         return;
-    const bool anotherRun =
-        locked.refusal == platform::Refusal::SharingViolation && !locked.otherProgram;
-    const Action action = locked.stoppedBy != nullptr ? Action::StopWaitForRunLock
-                          : anotherRun                ? Action::TakeRunLock
-                                                      : Action::LockForRun;
-    RaiseHeldLock(action, MainPosition::TakeRunLock, store.files, platform::HostPathOf(file),
-                  locked);
+    RaiseHeldLock(WholeFileLock::ForRun, MainPosition::TakeRunLock, store.files,
+                  platform::HostPathOf(file), locked);
 }
 
 }  // namespace
 
-void RaiseHeldLock(Action action, MainPosition position, const BoardFiles& files,
-                   std::string hostPath, const platform::LockOutcome& outcome) {
-    FailureDetail detail;
-    detail.action = action;
-    detail.name = files.dataFile.text();
-    detail.hostPath = std::move(hostPath);
-    detail.holder = outcome.holder;
-    if (outcome.stoppedBy != nullptr)
-        detail.stoppedBy = outcome.stoppedBy;
-    RaiseRefusal(outcome.refusal, MainSite(position), std::move(detail));
+void RaiseHeldLock(WholeFileLock lock, MainPosition position, const BoardFiles& files,
+                   const std::string& hostPath, const platform::LockOutcome& outcome) {
+    const Words file = Shown(hostPath.empty() ? files.dataFile.text() : hostPath);
+    const char* const wantedFor =
+        lock == WholeFileLock::ForBackup ? " for its backup" : " for the run";
+    const std::string holder = HolderWords(outcome.holder);
+    Words words;
+    if (outcome.stoppedBy != nullptr) {
+        words = "stopped by " + std::string(outcome.stoppedBy) + " while waiting to lock " + file +
+                wantedFor + holder + ": held by another program; nothing was copied or changed";
+    } else if (lock == WholeFileLock::ForBackup) {
+        words = "cannot lock " + file + wantedFor + holder + ": " + RefusedBecause(outcome.refusal);
+    } else if (outcome.refusal == Refusal::SharingViolation && !outcome.otherProgram) {
+        words = "another run of areaflag is working on " + file + holder +
+                ": a second run waits for nothing and changes nothing";
+    } else if (outcome.refusal == Refusal::SharingViolation) {
+        words = "cannot lock " + file + wantedFor +
+                ": held by another program, which locks the whole file or a wide range of it";
+    } else {
+        words = "cannot lock " + file + wantedFor + ": " + RefusedBecause(outcome.refusal);
+    }
+    RaiseRefusal(outcome.refusal, MainSite(position), std::move(words));
 }
 
 void LockBoardForRun(AreaStore& store, Console* console, RunEffects& effects) {

@@ -9,10 +9,14 @@
 
 namespace areaflag {
 
-// The failure for a lock of the data file that another program or run holds: `action` at
-// `position`, the data file at `hostPath`, and the holder where the system said.
-[[noreturn]] void RaiseHeldLock(Action action, MainPosition position, const BoardFiles& files,
-                                std::string hostPath, const platform::LockOutcome& outcome);
+// What a lock of the whole data file is taken for.
+enum class WholeFileLock : std::uint8_t { ForBackup, ForRun };
+
+// The failure for a lock of the whole data file that another program or run holds (or a
+// break key stopped the wait for): at `position`, the data file at `hostPath`, and the
+// holder where the system said.
+[[noreturn]] void RaiseHeldLock(WholeFileLock lock, MainPosition position, const BoardFiles& files,
+                                const std::string& hostPath, const platform::LockOutcome& outcome);
 
 // One run per board at a time. On the data file that the count has just opened, takes the
 // lock that only another run of the program takes and holds it in the store until the run

@@ -95,12 +95,11 @@ bool IdentityOf(RecordReader& reader, const char* key, platform::FileIdentity& i
     return true;
 }
 
-FailureDetail About(Action action, const Text& name) {
-    FailureDetail detail;
-    detail.action = action;
-    detail.name = name;
-    detail.hostPath = platform::HostPathForName(name);
-    return detail;
+// The run's record in a failure's words: the host path that `hostPath` or else its name
+// leads to.
+Words RecordWords(const Text& name, const std::string& hostPath = {}) {
+    const std::string path = hostPath.empty() ? platform::HostPathForName(name) : hostPath;
+    return Shown(path.empty() ? name : path);
 }
 
 }  // namespace
@@ -182,15 +181,16 @@ void CheckRunRecordName(const BoardFiles& files) {
     const platform::NameTrust trust = platform::TrustOfName(name, files.dataFile.text(), Text());
     if (trust.refusal == Refusal::None && trust.foreign.kind == ReasonKind::None)
         return;
-    FailureDetail detail = About(Action::TrustRunRecord, name);
-    if (!trust.hostPath.empty())
-        detail.hostPath = trust.hostPath;
-    detail.reason = trust.foreign;
+    const Words record = RecordWords(name, trust.hostPath);
     if (trust.refusal != Refusal::None) {
-        detail.action = Action::ReadRunRecord;
-        RaiseRefusal(trust.refusal, MainSite(MainPosition::ReadRunRecord), std::move(detail));
+        RaiseRefusal(trust.refusal, MainSite(MainPosition::ReadRunRecord),
+                     "cannot read the last run's record " + record + ": " +
+                         RefusedBecause(trust.refusal, trust.foreign));
     }
-    RaiseRefusal(Refusal::AccessDenied, MainSite(MainPosition::WriteRunRecord), std::move(detail));
+    RaiseRefusal(Refusal::AccessDenied, MainSite(MainPosition::WriteRunRecord),
+                 "will not keep the run's record under " + record + ": " +
+                     RefusedBecause(Refusal::AccessDenied, trust.foreign) +
+                     "; it was neither read nor replaced");
 }
 
 std::optional<RunRecord> ReadRunRecordOf(const BoardFiles& files) {
@@ -200,11 +200,9 @@ std::optional<RunRecord> ReadRunRecordOf(const BoardFiles& files) {
         return std::nullopt;
     platform::FileOpen open = platform::OpenFile(name, platform::Access::ReadOnly);
     const auto refused = [&](Refusal refusal) {
-        FailureDetail detail = About(Action::ReadRunRecord, name);
-        if (!open.hostPath.empty())
-            detail.hostPath = open.hostPath;
-        detail.reason = open.reason;
-        RaiseRefusal(refusal, MainSite(MainPosition::ReadRunRecord), std::move(detail));
+        RaiseRefusal(refusal, MainSite(MainPosition::ReadRunRecord),
+                     "cannot read the last run's record " + RecordWords(name, open.hostPath) +
+                         ": " + RefusedBecause(refusal, open.reason));
     };
     if (open.refusal != Refusal::None)
         refused(open.refusal);
@@ -233,8 +231,9 @@ void WriteRunRecord(const BoardFiles& files, const RunRecord& record, RunEffects
     const Text name = RunRecordName(files);
     const Refusal refusal = effects.ReplaceFileSafely(name, RunRecordText(record));
     if (refusal != Refusal::None)
-        RaiseRefusal(refusal, MainSite(MainPosition::WriteRunRecord),
-                     About(Action::WriteRunRecord, name));
+        RaiseRefusal(
+            refusal, MainSite(MainPosition::WriteRunRecord),
+            "cannot write the run's record " + RecordWords(name) + ": " + RefusedBecause(refusal));
 }
 
 void NoteBackupOf(const Text& name, RunRecord& record) {

@@ -46,9 +46,8 @@ const char* CopyRefusalWords(Refusal refusal) {
     return "File cannot be copied";
 }
 
-void RaiseRefusal(Refusal refusal, FailureSite site, FailureDetail detail) {
-    detail.refusal = refusal;
-    RaiseFailure(FailureNumberFor(refusal), site, std::move(detail));
+void RaiseRefusal(Refusal refusal, FailureSite site, Words words) {
+    throw RunStop{FailureNumberFor(refusal), site, {}, std::move(words), refusal};
 }
 
 }  // namespace areaflag

@@ -35,7 +35,7 @@ const char* RefusalWords(Refusal refusal);
 // disk space", "Write protect error" and the rest.
 const char* CopyRefusalWords(Refusal refusal);
 
-// RaiseFailure with the number for the refusal, the refusal kept in the detail.
-[[noreturn]] void RaiseRefusal(Refusal refusal, FailureSite site, FailureDetail detail = {});
+// RaiseFailure with the number for the refusal, the refusal kept with the words.
+[[noreturn]] void RaiseRefusal(Refusal refusal, FailureSite site, Words words = {});
 
 }  // namespace areaflag

@@ -12,8 +12,11 @@
 
 namespace areaflag {
 
+// Words made where a failure arose, with their names and texts shown by the one rule.
+std::string SayWords(const Words& words, TextEncoding encoding);
+
 // What failed, on which host path and why: the words the failure was raised with, else
-// those made of the parts it recorded where it arose.
+// its number's.
 std::string Describe(const RunStop& failure, TextEncoding encoding);
 
 // Why the system refused, as closely as the refusing call could tell: the reason where
@@ -36,8 +39,5 @@ std::string BasePathHints(const std::string& basePath);
 
 // "no area", "1 area", "12 areas".
 std::string AreasWords(std::int32_t count);
-
-// A number with its thousands grouped: 49152 as "49,152".
-std::string GroupedNumber(std::int64_t number);
 
 }  // namespace areaflag

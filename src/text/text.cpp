@@ -25,9 +25,9 @@ int CompareText(const Text& left, const Text& right) {
     return left.size() < right.size() ? -1 : 1;
 }
 
-Text JoinText(const Text& left, const Text& right, FailureSite site, const FailureDetail& about) {
+Text JoinText(const Text& left, const Text& right, FailureSite site, const Words& words) {
     if (left.size() + right.size() > MaxTextLength)
-        RaiseFailure(FailureNumber::TextTooLong, site, about);
+        RaiseFailure(FailureNumber::TextTooLong, site, words);
     Text joined;
     joined.reserve(left.size() + right.size());
     joined.append(left).append(right);

@@ -17,10 +17,9 @@ constexpr std::size_t MaxTextLength = 16366;
 // Returns a negative number, 0 or a positive number.
 int CompareText(const Text& left, const Text& right);
 
-// Left followed by right; failure 15 when the result would exceed MaxTextLength, with
-// `about` saying what was being joined.
-Text JoinText(const Text& left, const Text& right, FailureSite site,
-              const FailureDetail& about = {});
+// Left followed by right; failure 15 when the result would exceed MaxTextLength, raised
+// with `words`, which say what was being joined.
+Text JoinText(const Text& left, const Text& right, FailureSite site, const Words& words = {});
 
 // The one-byte text of a code from 0 to 255; failure 5 for any other code.
 Text CharText(int code, FailureSite site);

@@ -13,6 +13,7 @@
 #include "area_test_support.h"
 #include "areastore/area_sites.h"
 #include "areastore/field_accessors.h"
+#include "messages/describe.h"
 #include "platform/locks.h"
 
 namespace areaflag::testing {
@@ -68,7 +69,8 @@ TEST_F(RecordGuardTest, RecordLockedElsewhereIsFailure70AtTheLockBeforeTheRead) 
         FailureOf([&] { OpenAndReadRecord(store, 5, AreaFileOpening::BackedUpFile); });
     EXPECT_EQ(ExitStatusFor(failure.number), 70);
     EXPECT_EQ(FailureLocation(failure.site), 65549u);
-    EXPECT_EQ(failure.detail.area, 5);
+    EXPECT_NE(Describe(failure, TextEncoding::Ascii).find("cannot lock area 5 of "),
+              std::string::npos);
     EXPECT_EQ(BytesOf(store.AreaBuffer), Bytes(AreaRecordSize, 0xAA)) << "the record was read";
     // The record next to it is free.
     OpenAndReadRecord(store, 6, AreaFileOpening::BackedUpFile);
@@ -117,9 +119,15 @@ TEST_F(RecordGuardTest, WriteThatFillsACutIsFoundAndTheAreasFromTheCutOnAreNamed
         });
         EXPECT_EQ(ExitStatusFor(failure.number), 62);
         EXPECT_EQ(FailureLocation(failure.site), 65543u);
-        EXPECT_EQ(failure.detail.area, c.atTheEnd ? 0 : loop.cutAt + 1) << "the area not touched";
-        EXPECT_EQ(failure.detail.madeUpFirst, c.madeUpFirst);
-        EXPECT_EQ(failure.detail.madeUpLast, loop.cutAt);
+        const std::string words = Describe(failure, TextEncoding::Ascii);
+        const std::string untouched =
+            "; nothing of area " + std::to_string(loop.cutAt + 1) + " was written";
+        EXPECT_EQ(words.find(untouched) != std::string::npos, !c.atTheEnd)
+            << "the area not touched: " << words;
+        EXPECT_NE(words.find("areas " + std::to_string(c.madeUpFirst) + " to " +
+                             std::to_string(loop.cutAt) + " may now hold"),
+                  std::string::npos)
+            << words;
         EXPECT_EQ(fs::file_size(DataFile()), loop.cutAt * R) << "nothing after it was written";
         FreshStore();
     }

@@ -391,7 +391,8 @@ TEST_F(ConsoleModel, RunToEndGivesEachKindOfEndItsStatusAndLastWords) {
     // The message is kept, with its explanation, for the words after the display.
     ASSERT_TRUE(checked.has_value());
     EXPECT_TRUE(checked->IsMessage());
-    EXPECT_EQ(checked->words, "why");
+    ASSERT_EQ(checked->words.parts().size(), 1u);
+    EXPECT_EQ(checked->words.parts()[0].text, "why");
     EXPECT_EQ(RowTrimmed(1), "Invalid configuration file - Line 2!");
     ExpectCursor(1, 2);  // the message is one whole line
 

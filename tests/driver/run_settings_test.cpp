@@ -10,6 +10,7 @@
 
 #include "driver/run_settings.h"
 #include "failure/failure.h"
+#include "messages/describe.h"
 
 namespace areaflag {
 namespace {
@@ -40,11 +41,12 @@ std::optional<int> BackupsFor(const char* value) {
         backups = ReadRunSettings().backups;
     } catch (const RunStop& failure) {
         EXPECT_EQ(failure.number, FailureNumber::InvalidArgument);
-        EXPECT_EQ(failure.words.rfind("cannot use the setting AREAFLAG_BACKUPS: invalid argument "
-                                      "(AREAFLAG_BACKUPS=",
-                                      0),
+        EXPECT_EQ(Describe(failure, TextEncoding::Ascii)
+                      .rfind("cannot use the setting AREAFLAG_BACKUPS: invalid argument "
+                             "(AREAFLAG_BACKUPS=",
+                             0),
                   0u)
-            << failure.words;
+            << Describe(failure, TextEncoding::Ascii);
     }
     UnsetVariable("AREAFLAG_BACKUPS");
     return backups;

@@ -49,16 +49,16 @@ TEST(FailureTableTest, EveryNumberAndKindHasWordsOfItsOwn) {
 
 TEST(FailureTableTest, RaiseRefusalThrowsTheNumberOfTheKindAtTheSite) {
     const FailureSite site{AreaStoreModule, 2};
-    FailureDetail detail;
-    detail.action = Action::CreateDataFile;
     try {
-        RaiseRefusal(Refusal::PathNotFound, site, detail);
+        RaiseRefusal(Refusal::PathNotFound, site, "cannot create " + Shown("C:\\FAREA.DAT"));
         ADD_FAILURE() << "RaiseRefusal returned";
     } catch (const RunStop& failure) {
         EXPECT_EQ(ExitStatusFor(failure.number), 76);
         EXPECT_EQ(FailureLocation(failure.site), 65538u);
-        EXPECT_EQ(failure.detail.refusal, Refusal::PathNotFound);
-        EXPECT_EQ(failure.detail.action, Action::CreateDataFile);
+        EXPECT_EQ(failure.refusal, Refusal::PathNotFound);
+        ASSERT_EQ(failure.words.parts().size(), 2u);
+        EXPECT_EQ(failure.words.parts()[1].form, WordForm::Shown);
+        EXPECT_EQ(failure.words.parts()[1].text, "C:\\FAREA.DAT");
     }
 }
 

@@ -24,8 +24,7 @@ std::string ProblemWords(Refusal refusal, const RefusalReason& reason = {}) {
 }
 
 std::string ProblemWords(const RunStop& failure) {
-    return RefusalReasonWords(failure.detail.refusal, failure.detail.reason, failure.number,
-                              platform::EncodingOfLocale());
+    return RefusalReasonWords(failure.refusal, {}, failure.number, platform::EncodingOfLocale());
 }
 
 }  // namespace
