@@ -29,8 +29,12 @@ class FaultKilledCopyTest : public BoardTest {
     // named or not, or has ended. False after a minute without either.
     bool WaitForCopied(pid_t pid, std::size_t bytes) const {
         return WaitForCopiedBytes(pid, mwork_, bytes, [&] {
-            int status = 0;
-            return ::waitpid(pid, &status, WNOHANG | WNOWAIT) == pid;
+            // waitid, not waitpid: only it may look at an ended child and leave it to be
+            // reaped (waitpid refuses WNOWAIT, and a copy that ended was never seen).
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                       0 &&
+                   info.si_pid == pid;
         });
     }
 };
