@@ -46,7 +46,7 @@ struct WordAccessors {
     bool onlyZeroOrOne;
 };
 
-constexpr WordAccessors Words[] = {
+constexpr WordAccessors WordFields[] = {
     {1256, GetWord1, SetWord1, false},
     {1258, GetWord2, SetWord2, false},
     {1260, GetWord3, SetWord3, true},
@@ -104,7 +104,7 @@ void CheckGetters(const AreaRecord& record) {
         FUZZ_REQUIRE(GetTextLine(record, static_cast<std::int16_t>(k)) ==
                      TrimmedField(record, TextLineField(k)));
     }
-    for (const WordAccessors& word : Words)
+    for (const WordAccessors& word : WordFields)
         FUZZ_REQUIRE(word.get(record) == StoredWord(record, word.offset));
     for (const FlagAccessors& flag : Flags)
         FUZZ_REQUIRE(flag.get(record) == ((record.bytes[FlagsByte] >> flag.bit) & 1));
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckGetters(record);
     constexpr std::size_t textCount = sizeof TextFields / sizeof TextFields[0];
-    constexpr std::size_t wordCount = sizeof Words / sizeof Words[0];
+    constexpr std::size_t wordCount = sizeof WordFields / sizeof WordFields[0];
     constexpr std::size_t flagCount = sizeof Flags / sizeof Flags[0];
     std::size_t setter = choice % (textCount + 1 + wordCount + flagCount);
     if (setter < textCount) {
@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((setter -= textCount) == 0) {
         CheckTextLine(record, number, text);
     } else if (--setter < wordCount) {
-        CheckWordSetter(record, Words[setter], number);
+        CheckWordSetter(record, WordFields[setter], number);
     } else {
         CheckFlagSetter(record, Flags[setter - wordCount], number);
     }
