@@ -1,20 +1,244 @@
 #include "driver/backup.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
 #include <utility>
 
-#include "driver/backup_check.h"
+#include "areastore/area_record.h"
 #include "driver/backup_generations.h"
-#include "driver/backup_rights.h"
-#include "driver/command.h"
 #include "driver/main_sites.h"
 #include "driver/run_lock.h"
 #include "failure/failure_table.h"
-#include "messages/copy_refusal_line.h"
+#include "messages/describe.h"
 #include "platform/files.h"
 #include "platform/locks.h"
 #include "platform/process.h"
 
 namespace areaflag {
+
+bool FindInterpreter(Text& program) {
+    std::string comspec;
+    if (!platform::FindEnvironment("COMSPEC", comspec))
+        return false;
+    program = TrimLeadingSpaces(comspec);
+    return true;
+}
+
+Text InterpreterToStart(FailureSite site) {
+    Text program;
+    if (!FindInterpreter(program)) {
+        RaiseFailure(FailureNumber::InvalidArgument, site,
+                     "cannot start the command interpreter: COMSPEC is not set");
+    }
+    return program;
+}
+
+void RaiseStartRefusal(const Text& program, platform::InterpreterRun& run, FailureSite site) {
+    const std::string& where = run.hostPath.empty() ? program : run.hostPath;
+    RaiseRefusal(run.refusal, site,
+                 "cannot start the command interpreter that COMSPEC names, " + Shown(where) + ": " +
+                     RefusedBecause(run.refusal, run.reason) +
+                     NamedUnlessShownAs("COMSPEC: ", program, where));
+}
+
+CommandOutcome RunCommand(Console& con, const Text& command, FailureSite site, RunEffects& effects,
+                          const platform::File* boardLock) {
+    const Text program = InterpreterToStart(site);
+    const Text commandText = command.substr(0, MaxCommandLength);
+
+    HandDisplayOver(con);
+    InterpreterOutcome outcome = effects.RunInterpreter(program, commandText, boardLock);
+    TakeDisplayBack(con);
+    platform::InterpreterRun& run = outcome.run;
+    if (run.refusal != Refusal::None)
+        RaiseStartRefusal(program, run, site);
+    return CommandOutcome{program, run.exited, run.exitStatus, run.signalNumber,
+                          std::move(outcome.copyRefused)};
+}
+
+namespace {
+
+using platform::Access;
+using platform::Refusal;
+
+// Large enough that the reads cost little beside the bytes they move, small enough that the
+// two blocks stay in the processor's cache between the read and the comparison: 64 KiB
+// compared a 128 MiB file as fast as 128 KiB and a seventh faster than 1 MiB, and each
+// halving below it added a quarter; the two blocks are most of the run's own memory.
+constexpr std::size_t CompareBlock = std::size_t{1} << 16;
+static_assert(CompareBlock % AreaRecordSize == 0);
+
+// The most areas a run reaches.
+constexpr std::size_t MaxAreaCount = 32767;
+
+}  // namespace
+
+FileComparison CompareOpenFiles(const platform::File& first, const platform::File& second,
+                                std::vector<unsigned char>* firstFlags) {
+    FileComparison compared;
+    // Both blocks in one piece of memory that goes back to the system with the check, so
+    // that it does not stay with the run through the loop; refused, it is the run's
+    // failure for lack of memory, as any other allocation's.
+    const platform::MemoryBlock blocks(2 * CompareBlock);
+    if (blocks.Bytes() == nullptr)
+        throw std::bad_alloc();
+    unsigned char* const firstBlock = blocks.Bytes();
+    unsigned char* const secondBlock = blocks.Bytes() + CompareBlock;
+    for (std::uint64_t offset = 0;; offset += CompareBlock) {
+        const platform::Transfer fromFirst =
+            platform::ReadAt(first, offset, firstBlock, CompareBlock);
+        const platform::Transfer fromSecond =
+            platform::ReadAt(second, offset, secondBlock, CompareBlock);
+        if (fromFirst.refusal != Refusal::None || fromSecond.refusal != Refusal::None) {
+            compared.secondRefused = fromFirst.refusal == Refusal::None;
+            compared.refusal =
+                fromFirst.refusal != Refusal::None ? fromFirst.refusal : fromSecond.refusal;
+            return compared;
+        }
+        const std::size_t common = std::min(fromFirst.bytes, fromSecond.bytes);
+        // The blocks hold whole records (a block is a multiple of a record's size).
+        for (std::size_t record = 0; firstFlags != nullptr && record + AreaRecordSize <= common &&
+                                     firstFlags->size() < MaxAreaCount;
+             record += AreaRecordSize)
+            firstFlags->push_back(firstBlock[record + FlagsOffset]);
+        if (std::memcmp(firstBlock, secondBlock, common) != 0) {
+            std::size_t at = 0;
+            while (firstBlock[at] == secondBlock[at])
+                ++at;
+            compared.differsAt = offset + at;
+            return compared;
+        }
+        if (fromFirst.bytes != fromSecond.bytes) {
+            compared.lengthsDiffer = true;
+            return compared;
+        }
+        // A block shorter than asked for is the end of both files.
+        if (fromFirst.bytes < CompareBlock)
+            break;
+    }
+    compared.equal = true;
+    return compared;
+}
+
+std::string DataFileUnreadableWords(Refusal refusal) {
+    return std::string("FAREA.DAT cannot be read to check the copy: ") + RefusalWords(refusal);
+}
+
+std::string BackupUnreadableWords(Refusal refusal) {
+    return std::string("FAREA.001 cannot be read after the copy: ") + RefusalWords(refusal);
+}
+
+BackupCheck CompareBackupWithDataFile(BoardFiles& files) {
+    BackupCheck check;
+    platform::FileName backupName = platform::MakeFileName(files.backup);
+    platform::FileOpen data = platform::OpenFile(files.dataFile, Access::ReadOnly);
+    platform::FileOpen backup = platform::OpenFile(backupName, Access::ReadOnly);
+    check.dataFilePath =
+        data.refusal == Refusal::None ? platform::HostPathOf(data.file) : data.hostPath;
+    check.backupPath = backup.refusal == Refusal::None ? platform::HostPathOf(backup.file)
+                                                       : platform::HostPathForName(files.backup);
+    if (data.refusal != Refusal::None) {
+        check.mismatch = DataFileUnreadableWords(data.refusal);
+        return check;
+    }
+    if (backup.refusal != Refusal::None) {
+        check.mismatch = BackupUnreadableWords(backup.refusal);
+        return check;
+    }
+    // The data file under a second name (a link) is no backup: it would change with it.
+    if (backup.identity == data.identity) {
+        check.mismatch = "FAREA.001 is FAREA.DAT itself under a second name, no copy";
+        return check;
+    }
+    const FileComparison compared = CompareOpenFiles(data.file, backup.file, &check.flags);
+    if (compared.refusal != Refusal::None) {
+        check.mismatch = compared.secondRefused ? BackupUnreadableWords(compared.refusal)
+                                                : DataFileUnreadableWords(compared.refusal);
+        return check;
+    }
+    if (compared.lengthsDiffer) {
+        const platform::FileLength dataBytes = platform::LengthOf(data.file);
+        const platform::FileLength backupBytes = platform::LengthOf(backup.file);
+        check.mismatch = "FAREA.001 is " + GroupedNumber(backupBytes.bytes) + " bytes, FAREA.DAT " +
+                         GroupedNumber(dataBytes.bytes);
+        return check;
+    }
+    if (!compared.equal) {
+        check.mismatch = "the files differ from byte " +
+                         GroupedNumber(static_cast<std::int64_t>(compared.differsAt)) + " on";
+        return check;
+    }
+    check.matches = true;
+    check.dataFile = data.identity;
+    check.dataFileHandle = std::move(data.file);
+    check.backupHandle = std::move(backup.file);
+    return check;
+}
+
+std::string BackupHostPath(const BoardFiles& files) {
+    return platform::HostPathForName(files.backup);
+}
+
+bool SameBytes(const Text& first, const Text& second) {
+    const platform::FileOpen one = platform::OpenFile(first, platform::Access::ReadOnly);
+    const platform::FileOpen other = platform::OpenFile(second, platform::Access::ReadOnly);
+    return one.refusal == Refusal::None && other.refusal == Refusal::None &&
+           CompareOpenFiles(one.file, other.file).equal;
+}
+
+namespace {
+
+std::string ModeWords(std::uint32_t mode) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode & 07777));
+    return octal;
+}
+
+[[gnu::cold]] std::vector<Text> RightsNotes(const platform::BackupRights& rights,
+                                            const std::string& backup, TextEncoding encoding) {
+    std::vector<Text> notes;
+    const std::string owner =
+        "user " + std::to_string(rights.owner) + ", group " + std::to_string(rights.group);
+    const std::string shown = ShownCut(backup, encoding);
+    if (rights.ownerNotKept)
+        notes.push_back(shown + " keeps its file system's owner, not the old backup's (" + owner +
+                        "): that file system keeps no owners");
+    if (rights.narrowed)
+        notes.push_back(shown + " could not be given the old backup's owner (" + owner +
+                        "): not permitted, so it has mode " + ModeWords(rights.mode) +
+                        ", for its owner alone");
+    if (rights.modeNotKept)
+        notes.push_back(shown + " keeps its file system's permission bits, not the old " +
+                        "backup's (" + ModeWords(rights.mode) + "): that file system keeps none");
+    return notes;
+}
+
+}  // namespace
+
+std::vector<Text> KeepOldBackupRights(const BoardFiles& files, const KeptBackup& kept,
+                                      const platform::File& provenBackup,
+                                      const platform::File& dataFile, TextEncoding encoding,
+                                      RunEffects& effects) {
+    const platform::BackupRights rights = effects.GiveOldBackupRights(
+        provenBackup, kept.kept ? KeptBackupName(files) : Text(), dataFile);
+    if (rights.refusal != Refusal::None) {
+        PutOldBackupBack(files, kept, effects);
+        EndWithMessage(
+            BackupFailedMessage,
+            BackupFailedWords(platform::HostPathOf(dataFile), platform::HostPathOf(provenBackup),
+                              "FAREA.001 cannot be given the old backup's rights "
+                              "after the copy: " +
+                                  std::string(RefusalWords(rights.refusal)),
+                              encoding));
+    }
+    if (!rights.ownerNotKept && !rights.modeNotKept && !rights.narrowed)
+        return {};
+    return RightsNotes(rights, platform::HostPathOf(provenBackup), encoding);
+}
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "driver/backup.h"
 #include "driver/run_effects.h"
 #include "messages/describe.h"
-#include "messages/help_request.h"
+#include "messages/help.h"
 #include "platform/access_checks.h"
 #include "platform/interpreter_kind.h"
 #include "platform/lock_probes.h"

@@ -5,20 +5,16 @@
 #include <optional>
 #include <vector>
 
-#include "areastore/field_accessors.h"
+#include "areastore/area_record.h"
 #include "areastore/record_guard.h"
 #include "console/run_end.h"
 #include "console/start_up.h"
 #include "driver/backup.h"
-#include "driver/backup_check.h"
 #include "driver/rehearsal.h"
 #include "driver/run_lock.h"
-#include "driver/run_settings.h"
 #include "driver/undo.h"
-#include "driver/wait_shown.h"
 #include "messages/describe.h"
-#include "messages/help_request.h"
-#include "messages/usage.h"
+#include "messages/help.h"
 #include "platform/ending_signals.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"

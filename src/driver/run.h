@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "driver/configuration.h"
 #include "driver/run_effects.h"
-#include "messages/help_request.h"
+#include "messages/help.h"
 #include "messages/shown_text.h"
 #include "text/text.h"
 

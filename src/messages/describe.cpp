@@ -67,4 +67,8 @@ std::string AreasWords(std::int32_t count) {
     return std::to_string(count) + (count == 1 ? " area" : " areas");
 }
 
+std::string CopyRefusalLine(Refusal refusal, const std::string& name, TextEncoding encoding) {
+    return std::string(CopyRefusalWords(refusal)) + " - " + ShownText(name, encoding);
+}
+
 }  // namespace areaflag

@@ -1,15 +1,15 @@
 #pragma once
 
-// The words said after the screen's last line: what failed, on which host path and why.
-// Every text from a file, the environment or the system is shown by the one rule of
-// shown_text.h and quoted where it is a text rather than a path.
-
 #include <cstdint>
 #include <string>
 
 #include "failure/failure.h"
+#include "failure/refusal.h"
 #include "messages/shown_text.h"
 
+// The words said after the screen's last line: what failed, on which host path and why.
+// Every text from a file, the environment or the system is shown by the one rule of
+// shown_text.h and quoted where it is a text rather than a path.
 namespace areaflag {
 
 // Words made where a failure arose, with their names and texts shown by the one rule.
@@ -39,5 +39,10 @@ std::string BasePathHints(const std::string& basePath);
 
 // "no area", "1 area", "12 areas".
 std::string AreasWords(std::int32_t count);
+
+// The one line a failed copy is reported with, by areaflag-cmd and by areaflag's own copy
+// alike: the refusal in words, " - " and the name it belongs to, shown by the one rule
+// ("Access denied - C:\BBS\mwork\farea.001").
+std::string CopyRefusalLine(Refusal refusal, const std::string& name, TextEncoding encoding);
 
 }  // namespace areaflag

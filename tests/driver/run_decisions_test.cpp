@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "areastore/board_files.h"
+#include "areastore/area_file.h"
 #include "driver/backup.h"
 #include "driver/configuration.h"
 #include "failure/failure.h"
