@@ -27,13 +27,13 @@ struct BoardFiles {
     platform::FileName dataFile;  // BasePath + DataFileName
     Text copySource;              // BasePath + CopySourceName
     Text backup;                  // BasePath + BackupName
-    Text origin;                  // in words, where the base path came from; may be empty
+    Words origin;                 // in words, where the base path came from; may be empty
 };
 
 // Each name is the base path and the fixed name joined as they stand, nothing inserted or
 // removed between the two. Failure 15 at the data file's join when the base path is too
 // long for them. `origin` goes with every failure of the files' names.
-BoardFiles MakeBoardFiles(const Text& basePath, const Text& origin = {});
+BoardFiles MakeBoardFiles(const Text& basePath, Words origin = {});
 
 // The area store: the one record buffer and the one open data file of the run, which
 // closes itself when the store goes, and the board's files under the base path in force.

@@ -79,8 +79,8 @@ platform::AreaEndingWords LoopEndingWords(const RunConfig& config, const Text& d
 std::vector<Text> LastWords(const std::optional<RunStop>& stop, const RunConfig& config,
                             const CompletedRun& completed, TextEncoding encoding) {
     std::vector<Text> lines;
-    for (const std::string& note : config.notes)
-        lines.push_back("areaflag: note: " + note);
+    for (const Words& note : config.notes)
+        lines.push_back("areaflag: note: " + SayWords(note, encoding));
     for (const std::string& note : completed.backupNotes)
         lines.push_back("areaflag: note: " + note);
     if (stop && !stop->IsMessage())
@@ -127,22 +127,22 @@ std::vector<Text> LastWords(const std::optional<RunStop>& stop, const RunConfig&
 
 }  // namespace
 
-void PrepareRun(AreaStore& store, const Text& commandTail, TextEncoding encoding,
-                PreparedRun& prepared, Console& console, RunEffects& effects) {
-    prepared.config = ReadRunConfig(commandTail, encoding);
+void PrepareRun(AreaStore& store, const Text& commandTail, PreparedRun& prepared, Console& console,
+                RunEffects& effects) {
+    prepared.config = ReadRunConfig(commandTail);
     const RunConfig& config = prepared.config;
 
     // The count opens the data file under line 1 exactly as read; the record read with the
     // open is not used. Every failure of the data file's name says it came from line 1.
-    store.files = MakeBoardFiles(config.BasePath,
-                                 ConfigLineWords(config.fileName, 1, config.BasePath, encoding) +
-                                     BasePathHints(config.BasePath));
+    store.files =
+        MakeBoardFiles(config.BasePath, ConfigLineWords(config.fileName, 1, config.BasePath) +
+                                            BasePathHints(config.BasePath));
     OpenAndReadRecord(store, 1, AreaFileOpening::FallBackAndCreate);
     prepared.dataFileOpened = true;
     LockBoardForRun(store, &console, effects);
     const std::int32_t counted = CountAreas(store);
     prepared.AreaCount = AreaCountOf(counted);
-    CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {}, encoding);
+    CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {});
     CloseAreaFile(store);
 
     // From the backup on, the cleaned base path serves.
@@ -163,7 +163,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
     store.waits = std::make_unique<WaitShown>(console);
-    PrepareRun(store, request.configName, encoding, prepared, console, effects);
+    PrepareRun(store, request.configName, prepared, console, effects);
     const RunConfig& config = prepared.config;
     const Text dataFile = ShownCut(platform::HostPathOf(store.files.dataFile), encoding);
     platform::SetEndingWords(EndingLead, " before any area of " + dataFile + " was changed");

@@ -43,8 +43,8 @@ struct CompletedRun {
 // under the run lock; makes the three range checks; cleans the base path, and puts the
 // board's files under it in force for the store. Throws the check message or raises the
 // failure of the step that fails. `console` is shown before a wait for the run lock.
-void PrepareRun(AreaStore& store, const Text& commandTail, TextEncoding encoding,
-                PreparedRun& prepared, Console& console, RunEffects& effects);
+void PrepareRun(AreaStore& store, const Text& commandTail, PreparedRun& prepared, Console& console,
+                RunEffects& effects);
 
 // The whole job, from the cleared screen to the last area, on the configuration file that
 // `request` names: returns when every area of the range is done, with what it did in

@@ -11,7 +11,6 @@
 #include "platform/locks.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
-#include "platform/text_encoding.h"
 
 namespace areaflag {
 
@@ -37,12 +36,11 @@ int SettingOf(const std::string& variable, int lowest, int highest, int fallback
             number = number * 10 + (c - '0');
     }
     if (!valid || number < lowest || number > highest) {
-        const TextEncoding encoding = platform::EncodingOfLocale();
-        RaiseWithWords(FailureNumber::InvalidArgument, MainSite(MainPosition::ReadRunSettings),
-                       "cannot use the setting " + ShownCut(variable, encoding) + ": " +
-                           FailureNumberWords(FailureNumber::InvalidArgument) + " (" + variable +
-                           "=" + Quoted(value, encoding) + ", but it must be a number from " +
-                           std::to_string(lowest) + " to " + std::to_string(highest) + ")");
+        RaiseFailure(FailureNumber::InvalidArgument, MainSite(MainPosition::ReadRunSettings),
+                     "cannot use the setting " + Shown(variable) + ": " +
+                         FailureNumberWords(FailureNumber::InvalidArgument) + " (" + variable +
+                         "=" + QuotedText(value) + ", but it must be a number from " +
+                         std::to_string(lowest) + " to " + std::to_string(highest) + ")");
     }
     return static_cast<int>(number);
 }

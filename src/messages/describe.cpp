@@ -44,10 +44,8 @@ namespace areaflag {
            ": " + why;
 }
 
-std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,
-                            TextEncoding encoding) {
-    return "line " + std::to_string(line) + " of " + ShownCut(configName, encoding) + ": " +
-           Quoted(text, encoding);
+Words ConfigLineWords(const std::string& configName, int line, const std::string& text) {
+    return "line " + std::to_string(line) + " of " + Shown(configName) + ": " + QuotedText(text);
 }
 
 std::string BasePathHints(const std::string& basePath) {

@@ -30,8 +30,7 @@ std::string BackupFailedWords(const std::string& dataFile, const std::string& ba
                               const std::string& why, TextEncoding encoding);
 
 // `line 1 of RUN.CFG: "C:\BBS"`: a line of the configuration file and what it holds.
-std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,
-                            TextEncoding encoding);
+Words ConfigLineWords(const std::string& configName, int line, const std::string& text);
 
 // What makes a base path name no directory though it looks right: a UTF-8 byte order mark
 // before it, a blank or a tab after it (", which ends in a blank"); empty for none.

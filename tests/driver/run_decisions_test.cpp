@@ -32,8 +32,7 @@ std::optional<std::string> RangeMessage(std::int16_t first, std::int16_t last, s
         RunConfig config;
         config.FirstArea = first;
         config.LastArea = last;
-        CheckRange(config, count, count, platform::File(), "/srv/bbs/BBS/MWORK/FAREA.DAT",
-                   TextEncoding::Ascii);
+        CheckRange(config, count, count, platform::File(), "/srv/bbs/BBS/MWORK/FAREA.DAT");
     } catch (const RunStop& stop) {
         EXPECT_TRUE(stop.IsMessage());
         return stop.message;
