@@ -198,12 +198,12 @@ std::string ModeWords(std::uint32_t mode) {
     return octal;
 }
 
-[[gnu::cold]] std::vector<Text> RightsNotes(const platform::BackupRights& rights,
-                                            const std::string& backup, TextEncoding encoding) {
-    std::vector<Text> notes;
+[[gnu::cold]] std::vector<Words> RightsNotes(const platform::BackupRights& rights,
+                                             const std::string& backup) {
+    std::vector<Words> notes;
     const std::string owner =
         "user " + std::to_string(rights.owner) + ", group " + std::to_string(rights.group);
-    const std::string shown = ShownCut(backup, encoding);
+    const Words shown = Shown(backup);
     if (rights.ownerNotKept)
         notes.push_back(shown + " keeps its file system's owner, not the old backup's (" + owner +
                         "): that file system keeps no owners");
@@ -219,10 +219,9 @@ std::string ModeWords(std::uint32_t mode) {
 
 }  // namespace
 
-std::vector<Text> KeepOldBackupRights(const BoardFiles& files, const KeptBackup& kept,
-                                      const platform::File& provenBackup,
-                                      const platform::File& dataFile, TextEncoding encoding,
-                                      RunEffects& effects) {
+std::vector<Words> KeepOldBackupRights(const BoardFiles& files, const KeptBackup& kept,
+                                       const platform::File& provenBackup,
+                                       const platform::File& dataFile, RunEffects& effects) {
     const platform::BackupRights rights = effects.GiveOldBackupRights(
         provenBackup, kept.kept ? KeptBackupName(files) : Text(), dataFile);
     if (rights.refusal != Refusal::None) {
@@ -232,33 +231,31 @@ std::vector<Text> KeepOldBackupRights(const BoardFiles& files, const KeptBackup&
             BackupFailedWords(platform::HostPathOf(dataFile), platform::HostPathOf(provenBackup),
                               "FAREA.001 cannot be given the old backup's rights "
                               "after the copy: " +
-                                  std::string(RefusalWords(rights.refusal)),
-                              encoding));
+                                  std::string(RefusalWords(rights.refusal))));
     }
     if (!rights.ownerNotKept && !rights.modeNotKept && !rights.narrowed)
         return {};
-    return RightsNotes(rights, platform::HostPathOf(provenBackup), encoding);
+    return RightsNotes(rights, platform::HostPathOf(provenBackup));
 }
 
 namespace {
 
 // Why a copy of the program's own was refused: the reason, and the name it belongs to.
-std::string OwnCopyWords(Refusal refusal, const RefusalReason& reason,
-                         const std::string& failedName, TextEncoding encoding) {
-    return RefusalReasonWords(refusal, reason, FailureNumber::OtherRefusal, encoding) + " (" +
-           ShownCut(failedName, encoding) + ")";
+Words OwnCopyWords(Refusal refusal, const RefusalReason& reason, const std::string& failedName) {
+    return ReasonWords(refusal, reason, FailureNumber::OtherRefusal) + " (" + Shown(failedName) +
+           ")";
 }
 
 // Why the interpreter's copy does not count, when it does not (`why`).
-bool InterpreterCopied(const CommandOutcome& outcome, TextEncoding encoding, std::string& why) {
+bool InterpreterCopied(const CommandOutcome& outcome, Words& why) {
     if (outcome.copyRefused.refusal != Refusal::None) {
         why = OwnCopyWords(outcome.copyRefused.refusal, outcome.copyRefused.reason,
-                           outcome.copyRefused.hostPath, encoding);
+                           outcome.copyRefused.hostPath);
         return false;
     }
     if (outcome.Succeeded())
         return true;
-    const std::string program = "the interpreter " + ShownCut(outcome.program, encoding);
+    const Words program = "the interpreter " + Shown(outcome.program);
     if (outcome.exited)
         why = program + " ended with exit status " + std::to_string(outcome.exitStatus);
     else if (outcome.signalNumber != 0)
@@ -311,17 +308,16 @@ namespace {
 // file's bytes, and then the store holds the data file that was compared, open, and
 // `provenBackup` the backup; else `problem` says why, in words.
 bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore& store,
-                  RunEffects& effects, TextEncoding encoding, bool& interpreterRan,
-                  platform::File& provenBackup, std::string& problem,
-                  std::vector<unsigned char>& flags) {
-    std::string why;
+                  RunEffects& effects, bool& interpreterRan, platform::File& provenBackup,
+                  Words& problem, std::vector<unsigned char>& flags) {
+    Words why;
     const BoardFiles& files = store.files;
     bool copied = false;
     if (!ownCopy) {
         const CommandOutcome outcome = RunCommand(
             console, command, MainSite(MainPosition::RunBackupCommand), effects, &store.runLock);
         interpreterRan = true;
-        copied = InterpreterCopied(outcome, encoding, why);
+        copied = InterpreterCopied(outcome, why);
     } else {
         // Copied the same safe way the interpreter's COPY does: the data file that the loop
         // changes, to the command's target.
@@ -334,14 +330,14 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
             PrintText(console,
                       CopyRefusalLine(outcome.refusal, outcome.failedName, TextEncoding::Ascii));
             EndLine(console);
-            why = OwnCopyWords(outcome.refusal, outcome.reason, outcome.failedName, encoding);
+            why = OwnCopyWords(outcome.refusal, outcome.reason, outcome.failedName);
         }
     }
     // Whoever copied and whatever they said, only a backup that holds the data file's bytes
     // counts; the file compared is the one the loop will change.
     if (!copied) {
         problem = BackupFailedWords(platform::HostPathOf(store.files.dataFile),
-                                    BackupHostPath(files), why, encoding);
+                                    BackupHostPath(files), why);
         return false;
     }
     BackupCheck check = effects.CompareBackupWithDataFile(store.files);
@@ -350,16 +346,15 @@ bool CopyAndCheck(Console& console, const Text& command, bool ownCopy, AreaStore
     provenBackup = std::move(check.backupHandle);
     flags = std::move(check.flags);
     if (!check.matches)
-        problem = BackupFailedWords(check.dataFilePath, check.backupPath, check.mismatch, encoding);
+        problem = BackupFailedWords(check.dataFilePath, check.backupPath, check.mismatch);
     return check.matches;
 }
 
 }  // namespace
 
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                              const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes, RunEffects& effects,
-                              std::vector<unsigned char>& backupFlags) {
+                              const RunSettings& settings, std::vector<Words>& notes,
+                              RunEffects& effects, std::vector<unsigned char>& backupFlags) {
     const BoardFiles& files = store.files;
     // The command is joined whoever makes the copy: a base path too long for it fails
     // here (failure 15) in every case, before any file is touched.
@@ -367,7 +362,7 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     const bool ownCopy = OwnCopyReasonFor(command, basePath, files) != OwnCopyReason::None;
     CheckBackupNames(files, settings.backups);
     for (Text& note : ClearLeftoverCopiesOf(files, effects))
-        notes.push_back(std::move(note));
+        notes.push_back(Words(std::move(note)));
     PutBackLeftoverBackup(files, effects);
     // Board programs that lock records wait while the file is copied and compared.
     platform::LockOutcome shared = effects.ShareWholeFile(store.runLock, 0);
@@ -390,9 +385,9 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     bool interpreterRan = false;
     bool copied = false;
     platform::File provenBackup;
-    std::string problem;
+    Words problem;
     try {
-        copied = CopyAndCheck(console, command, ownCopy, store, effects, encoding, interpreterRan,
+        copied = CopyAndCheck(console, command, ownCopy, store, effects, interpreterRan,
                               provenBackup, problem, backupFlags);
     } catch (...) {
         PutOldBackupBack(files, kept, effects);
@@ -406,8 +401,8 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
             EndLine(console);
         EndWithMessage(BackupFailedMessage, problem);
     }
-    for (Text& note :
-         KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, encoding, effects))
+    for (Words& note :
+         KeepOldBackupRights(files, kept, provenBackup, store.backedUpHandle, effects))
         notes.push_back(std::move(note));
     // Let go before the backup's name may change its case: Windows renames no file that is
     // open without leave to rename it.

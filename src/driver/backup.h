@@ -108,10 +108,9 @@ bool SameBytes(const Text& first, const Text& second);
 // owners or modes ends the run as a failed backup ("Backup of FAREA.DAT to FAREA.001
 // failed!"), with the old backup put back. Returns the notes for the words after the run:
 // what the backup could not be given, none when it has it all.
-std::vector<Text> KeepOldBackupRights(const BoardFiles& files, const KeptBackup& kept,
-                                      const platform::File& provenBackup,
-                                      const platform::File& dataFile, TextEncoding encoding,
-                                      RunEffects& effects);
+std::vector<Words> KeepOldBackupRights(const BoardFiles& files, const KeptBackup& kept,
+                                       const platform::File& provenBackup,
+                                       const platform::File& dataFile, RunEffects& effects);
 
 // The backup of the data file before any record changes: the command, who makes the copy,
 // the copy, and the check that the backup holds the data file's bytes.
@@ -171,8 +170,7 @@ bool CopyCommandReachesDataFile(const BoardFiles& files);
 // that changes something, starts a program or reads what those made goes through `effects`.
 // `backupFlags` gets the Flags byte of each whole record of the proven backup, area 1 first.
 PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore& store,
-                              const RunSettings& settings, TextEncoding encoding,
-                              std::vector<Text>& notes, RunEffects& effects,
-                              std::vector<unsigned char>& backupFlags);
+                              const RunSettings& settings, std::vector<Words>& notes,
+                              RunEffects& effects, std::vector<unsigned char>& backupFlags);
 
 }  // namespace areaflag

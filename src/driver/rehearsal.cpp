@@ -383,8 +383,8 @@ class DryRunEffects final : public RunEffects {
     }
     for (const Words& note : rehearsal.prepared.config.notes)
         lines.push_back("areaflag: note: " + SayWords(note, encoding));
-    for (const std::string& note : rehearsal.completed.backupNotes)
-        lines.push_back("areaflag: note: " + note);
+    for (const Words& note : rehearsal.completed.backupNotes)
+        lines.push_back("areaflag: note: " + SayWords(note, encoding));
     return lines;
 }
 

@@ -81,8 +81,8 @@ std::vector<Text> LastWords(const std::optional<RunStop>& stop, const RunConfig&
     std::vector<Text> lines;
     for (const Words& note : config.notes)
         lines.push_back("areaflag: note: " + SayWords(note, encoding));
-    for (const std::string& note : completed.backupNotes)
-        lines.push_back("areaflag: note: " + note);
+    for (const Words& note : completed.backupNotes)
+        lines.push_back("areaflag: note: " + SayWords(note, encoding));
     if (stop && !stop->IsMessage())
         lines.push_back("areaflag: " + Describe(*stop, encoding));
     else if (stop && !stop->words.empty())
@@ -181,7 +181,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     EndLine(console);
     EndLine(console);
     std::vector<unsigned char> backupFlags;
-    PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding,
+    PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings,
                                             completed.backupNotes, effects, backupFlags);
 
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's

@@ -35,7 +35,7 @@ struct CompletedRun {
     std::int32_t changed = 0;
     std::string dataFile;  // host paths
     std::string backup;
-    std::vector<std::string> backupNotes;  // what the backup could not keep, however the run ended
+    std::vector<Words> backupNotes;  // what the backup could not keep, however the run ended
 };
 
 // The steps of a run up to its backup: reads the configuration named by the command tail;

@@ -38,10 +38,9 @@ namespace areaflag {
     return SayWords(failure.words, encoding);
 }
 
-[[gnu::cold]] std::string BackupFailedWords(const std::string& dataFile, const std::string& backup,
-                                            const std::string& why, TextEncoding encoding) {
-    return "cannot back up " + ShownCut(dataFile, encoding) + " to " + ShownCut(backup, encoding) +
-           ": " + why;
+[[gnu::cold]] Words BackupFailedWords(const std::string& dataFile, const std::string& backup,
+                                      Words why) {
+    return "cannot back up " + Shown(dataFile) + " to " + Shown(backup) + ": " + std::move(why);
 }
 
 Words ConfigLineWords(const std::string& configName, int line, const std::string& text) {

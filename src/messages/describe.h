@@ -26,8 +26,7 @@ std::string RefusalReasonWords(Refusal refusal, const RefusalReason& reason, Fai
 
 // Why a backup does not count: "cannot back up FAREA.DAT's host path to FAREA.001's: "
 // and `why`, which the copy or the check that found it made.
-std::string BackupFailedWords(const std::string& dataFile, const std::string& backup,
-                              const std::string& why, TextEncoding encoding);
+Words BackupFailedWords(const std::string& dataFile, const std::string& backup, Words why);
 
 // `line 1 of RUN.CFG: "C:\BBS"`: a line of the configuration file and what it holds.
 Words ConfigLineWords(const std::string& configName, int line, const std::string& text);
