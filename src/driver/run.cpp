@@ -169,9 +169,8 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     platform::SetEndingWords(EndingLead, " before any area of " + dataFile + " was changed");
     // What the last run did is read under the run lock, before this run's backup takes the
     // place of the one it names; a run checks only that the record's name is its own.
-    RunChanges changes(config, request.undo
-                                   ? std::optional<UndoPlan>(PlanUndo(store, prepared, encoding))
-                                   : std::nullopt);
+    RunChanges changes(
+        config, request.undo ? std::optional<UndoPlan>(PlanUndo(store, prepared)) : std::nullopt);
     if (!changes.IsUndo())
         CheckRunRecordName(store.files);
     completed.undo = changes.IsUndo();

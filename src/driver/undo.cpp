@@ -276,9 +276,9 @@ Text BackupMismatch(const platform::File& backup, const RunRecord& record) {
 
 }  // namespace
 
-UndoPlan PlanUndo(AreaStore& store, const PreparedRun& prepared, TextEncoding encoding) {
+UndoPlan PlanUndo(AreaStore& store, const PreparedRun& prepared) {
     const RunConfig& config = prepared.config;
-    const Text dataFile = ShownCut(platform::HostPathOf(store.files.dataFile), encoding);
+    const Words dataFile = Shown(platform::HostPathOf(store.files.dataFile));
     std::optional<RunRecord> found = ReadRunRecordOf(store.files);
     if (!found) {
         EndWithMessage(
@@ -286,8 +286,7 @@ UndoPlan PlanUndo(AreaStore& store, const PreparedRun& prepared, TextEncoding en
             "no run of areaflag has left its record of what it changed beside " + dataFile);
     }
     RunRecord& record = *found;
-    const Text recordName =
-        ShownCut(platform::HostPathForName(RunRecordName(store.files)), encoding);
+    const Words recordName = Shown(platform::HostPathForName(RunRecordName(store.files)));
     const Text lastRun = "the last run, " + AreasText(record.FirstArea, record.LastArea) +
                          " (bit 4 " + (record.SwitchOn != 0 ? "set" : "cleared") + ")";
     if (record.undo && record.completed) {
@@ -312,13 +311,14 @@ UndoPlan PlanUndo(AreaStore& store, const PreparedRun& prepared, TextEncoding en
         const Text backupName =
             store.files.backup.substr(0, store.files.backup.find_last_of('\\') + 1) +
             record.backupName;
-        const Text backup = ShownCut(platform::HostPathForName(backupName), encoding);
+        const Words backup = Shown(platform::HostPathForName(backupName));
         const platform::FileOpen open = platform::OpenFile(backupName, platform::Access::ReadOnly);
         if (open.refusal == Refusal::FileNotFound || open.refusal == Refusal::PathNotFound)
             EndWithMessage(CannotUndo, "its backup " + backup + " is gone; nothing was changed");
         if (open.refusal != Refusal::None) {
             EndWithMessage(CannotUndo, "its backup " + backup + " cannot be opened: " +
-                                           RefusalWords(open.refusal) + "; nothing was changed");
+                                           std::string(RefusalWords(open.refusal)) +
+                                           "; nothing was changed");
         }
         Text mismatch;
         const std::int64_t length = platform::LengthOf(open.file).bytes;

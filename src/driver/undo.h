@@ -79,7 +79,7 @@ struct UndoPlan {
 // message "Nothing to undo!" when there is no record or the last undo has completed, and
 // with "Cannot undo the last run!" when the record is of another data file or another
 // range, or its backup is gone or is not the file it names; the words say which.
-UndoPlan PlanUndo(AreaStore& store, const PreparedRun& prepared, TextEncoding encoding);
+UndoPlan PlanUndo(AreaStore& store, const PreparedRun& prepared);
 
 // What the loop writes and records, for a run or an undo (`undo` set).
 class RunChanges {
