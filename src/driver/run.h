@@ -50,7 +50,9 @@ void PrepareRun(AreaStore& store, const Text& commandTail, PreparedRun& prepared
 // `request` names: returns when every area of the range is done, with what it did in
 // `completed`; a check message or a failure is thrown to the run's owner. Every step that
 // changes something, starts a program, locks the data file or reads what those made goes
-// through `effects`, which the store holds from here on.
+// through `effects`, which the store holds from here on. Every other word of the run is
+// shown once at the end; `encoding` shows the names in the words that an ending signal
+// writes, which are made before the signal may come.
 void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
                 TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed,
                 RunEffects& effects);
