@@ -13,7 +13,6 @@
 #include <string>
 
 #include "areastore/area_record.h"
-#include "areastore/field_accessors.h"
 #include "fuzz_check.h"
 #include "text/text.h"
 

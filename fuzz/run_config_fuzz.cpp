@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool checkFailed = false;
     RunStop message;
     try {
-        config = ReadRunConfig("  " + ConfigPath(), TextEncoding::Ascii);
+        config = ReadRunConfig("  " + ConfigPath());
         returned = true;
     } catch (const RunStop& stop) {
         if (stop.IsMessage()) {

@@ -10,6 +10,21 @@
 
 namespace areaflag {
 
+BoardFiles MakeBoardFiles(const Text& basePath, Words origin) {
+    // The three names are equally long, so only the first join can fail.
+    const FailureSite site = AreaStoreSite(AreaStorePosition::JoinDataFilePath);
+    Words about = Words("cannot join line 1 with \\MWORK\\FAREA.DAT: ") +
+                  FailureNumberWords(FailureNumber::TextTooLong);
+    if (!origin.empty())
+        about += " (" + origin + ")";
+    BoardFiles files;
+    files.dataFile = platform::MakeFileName(JoinText(basePath, DataFileName, site, about));
+    files.copySource = JoinText(basePath, CopySourceName, site);
+    files.backup = JoinText(basePath, BackupName, site);
+    files.origin = std::move(origin);
+    return files;
+}
+
 namespace {
 
 using platform::Access;
@@ -40,7 +55,7 @@ Words OpenedWords(const BoardFiles& files, const platform::FileOpen& opened) {
 
 // Where the data file's name came from, after the failure's words.
 Words OriginWords(const BoardFiles& files) {
-    return files.origin.empty() ? Words() : Words(" (" + files.origin + ")");
+    return files.origin.empty() ? Words() : " (" + files.origin + ")";
 }
 
 // "... of /srv/bbs/MWORK/FAREA.DAT: access denied (line 1 of ...)": a refusal on the data

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/backup_check.h"
+#include "driver/backup.h"
 #include "driver/main_sites.h"
 #include "failure/failure_table.h"
 #include "messages/describe.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "areastore/board_files.h"
+#include "areastore/area_file.h"
 #include "driver/run_effects.h"
 #include "text/text.h"
 

@@ -42,16 +42,15 @@ bool FillBlock(ConfigLineReader& reader, FailureSite site) {
 
 // What the number reading of a line took differently from how the line looks: the part
 // it read and the part it left, when anything but blanks is left.
-void NoteNumberLine(RunConfig& config, int line, const Text& text, std::int16_t area,
-                    TextEncoding encoding) {
+void NoteNumberLine(RunConfig& config, int line, const Text& text, std::int16_t area) {
     // A line that holds no number at all is told by the range check's words, if at all.
     const std::size_t end = NumberTextEnd(text);
     const std::size_t start = text.find_first_not_of(" \t\n");
     if (start == Text::npos || end <= start || text.find_first_not_of(" \t", end) == Text::npos)
         return;
-    config.notes.push_back(ConfigLineWords(config.fileName, line, text, encoding) +
-                           " was read as " + std::to_string(area) + ": the number ends before " +
-                           Quoted(text.substr(end), encoding));
+    config.notes.push_back(ConfigLineWords(config.fileName, line, text) + " was read as " +
+                           std::to_string(area) + ": the number ends before " +
+                           QuotedText(text.substr(end)));
 }
 
 }  // namespace
@@ -98,7 +97,7 @@ Text ReadConfigLine(ConfigLineReader& reader, FailureSite site) {
     return line;
 }
 
-RunConfig ReadRunConfig(const Text& commandTail, TextEncoding encoding) {
+RunConfig ReadRunConfig(const Text& commandTail) {
     const Text name = TrimLeadingSpaces(commandTail);
     if (CompareText(name, Text()) == 0) {
         EndWithMessage("Invalid configuration file name!",
@@ -127,16 +126,16 @@ RunConfig ReadRunConfig(const Text& commandTail, TextEncoding encoding) {
 
     const Text switchWord = UpperCase(config.SwitchWord);
     if (CompareText(switchWord, "OFF") != 0 && CompareText(switchWord, "ON") != 0) {
-        EndWithMessage("Invalid configuration file - Line 2!",
-                       ConfigLineWords(config.fileName, 2, config.SwitchWord, encoding) +
-                           " is neither ON nor OFF");
+        EndWithMessage(
+            "Invalid configuration file - Line 2!",
+            ConfigLineWords(config.fileName, 2, config.SwitchWord) + " is neither ON nor OFF");
     }
     config.SwitchOn = CompareText(switchWord, "OFF") == 0 ? 0 : 1;
 
     ToAreaNumber(TextToNumber(config.firstAreaLine), config.FirstArea);
     ToAreaNumber(TextToNumber(config.lastAreaLine), config.LastArea);
-    NoteNumberLine(config, 3, config.firstAreaLine, config.FirstArea, encoding);
-    NoteNumberLine(config, 4, config.lastAreaLine, config.LastArea, encoding);
+    NoteNumberLine(config, 3, config.firstAreaLine, config.FirstArea);
+    NoteNumberLine(config, 4, config.lastAreaLine, config.LastArea);
     return config;
 }
 
@@ -145,19 +144,17 @@ std::int16_t AreaCountOf(std::int32_t counted) {
 }
 
 void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t counted,
-                const platform::File& dataFile, const std::string& dataFilePath,
-                TextEncoding encoding) {
+                const platform::File& dataFile, const std::string& dataFilePath) {
     const std::int16_t FirstArea = config.FirstArea;
     const std::int16_t LastArea = config.LastArea;
     const auto gives = [&](int line, const Text& text, std::int16_t area) {
-        return ConfigLineWords(config.fileName, line, text, encoding) + " gives area " +
-               std::to_string(area);
+        return ConfigLineWords(config.fileName, line, text) + " gives area " + std::to_string(area);
     };
     // What the data file holds, asked only when a check fails: a file of more records
     // than a run can number holds them all, and the words say which a run reaches.
     const auto holds = [&] {
         const std::string path = dataFile.IsOpen() ? platform::HostPathOf(dataFile) : dataFilePath;
-        return ShownCut(path, encoding) + " holds " +
+        return Shown(path) + " holds " +
                (counted > AreaCount
                     ? GroupedNumber(counted) + " records, of which a run reaches areas 1 to " +
                           GroupedNumber(AreaCount)
@@ -179,8 +176,8 @@ void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t co
     if (LastArea < FirstArea) {
         EndWithMessage("The beginning file area can't be higher than the ending!",
                        gives(3, config.firstAreaLine, FirstArea) +
-                           ", but line 4: " + Quoted(config.lastAreaLine, encoding) +
-                           " gives area " + std::to_string(LastArea) + "; " + holds());
+                           ", but line 4: " + QuotedText(config.lastAreaLine) + " gives area " +
+                           std::to_string(LastArea) + "; " + holds());
     }
 }
 

@@ -26,7 +26,7 @@ struct RunConfig {
     std::int16_t LastArea = 0;
     // What the reading of lines 3 and 4 took differently from how they look ("1,000" read
     // as 1), in words, for the operator after the run; none for plain numbers.
-    std::vector<std::string> notes;
+    std::vector<Words> notes;
 };
 
 // Reads the lines of a configuration file block by block. A line ends at CR; one LF
@@ -51,7 +51,7 @@ Text ReadConfigLine(ConfigLineReader& reader, FailureSite site);
 
 // Takes the file name from the command tail, reads the four lines, checks line 2 and
 // converts lines 3 and 4. Ends with a message or raises a failure when it cannot.
-RunConfig ReadRunConfig(const Text& commandTail, TextEncoding encoding);
+RunConfig ReadRunConfig(const Text& commandTail);
 
 // The record count as a run keeps it: 32,767 for a file of more records, so that a large
 // file keeps its first 32,767 records addressable instead of wrapping around.
@@ -62,8 +62,7 @@ std::int16_t AreaCountOf(std::int32_t counted);
 // `counted` whole records; or at the host path `dataFilePath` when it is not open) holds
 // in words. Afterwards 1 <= FirstArea <= LastArea <= AreaCount.
 void CheckRange(const RunConfig& config, std::int16_t AreaCount, std::int32_t counted,
-                const platform::File& dataFile, const std::string& dataFilePath,
-                TextEncoding encoding);
+                const platform::File& dataFile, const std::string& dataFilePath);
 
 // Line feeds, then carriage returns, trimmed at both ends.
 Text CleanBasePath(const Text& basePath);

@@ -7,7 +7,7 @@
 #include "driver/backup.h"
 #include "driver/run_effects.h"
 #include "messages/describe.h"
-#include "messages/help_request.h"
+#include "messages/help.h"
 #include "platform/access_checks.h"
 #include "platform/interpreter_kind.h"
 #include "platform/lock_probes.h"
@@ -338,7 +338,7 @@ class DryRunEffects final : public RunEffects {
             rehearsal.missingDataFile = failure;
             try {
                 CheckRange(rehearsal.prepared.config, 0, 0, platform::File(),
-                           platform::HostPathOf(store.files.dataFile), encoding);
+                           platform::HostPathOf(store.files.dataFile));
             } catch (const RunStop& message) {
                 rehearsal.stop = message;
             }
@@ -381,10 +381,10 @@ class DryRunEffects final : public RunEffects {
         lines.push_back(program + ": " + SayWords(stop->words, encoding) +
                         " (areaflag would end with \"" + stop->message + "\")");
     }
-    for (const std::string& note : rehearsal.prepared.config.notes)
-        lines.push_back("areaflag: note: " + note);
-    for (const std::string& note : rehearsal.completed.backupNotes)
-        lines.push_back("areaflag: note: " + note);
+    for (const Words& note : rehearsal.prepared.config.notes)
+        lines.push_back("areaflag: note: " + SayWords(note, encoding));
+    for (const Words& note : rehearsal.completed.backupNotes)
+        lines.push_back("areaflag: note: " + SayWords(note, encoding));
     return lines;
 }
 

@@ -5,20 +5,16 @@
 #include <optional>
 #include <vector>
 
-#include "areastore/field_accessors.h"
+#include "areastore/area_record.h"
 #include "areastore/record_guard.h"
 #include "console/run_end.h"
 #include "console/start_up.h"
 #include "driver/backup.h"
-#include "driver/backup_check.h"
 #include "driver/rehearsal.h"
 #include "driver/run_lock.h"
-#include "driver/run_settings.h"
 #include "driver/undo.h"
-#include "driver/wait_shown.h"
 #include "messages/describe.h"
-#include "messages/help_request.h"
-#include "messages/usage.h"
+#include "messages/help.h"
 #include "platform/ending_signals.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
@@ -83,10 +79,10 @@ platform::AreaEndingWords LoopEndingWords(const RunConfig& config, const Text& d
 std::vector<Text> LastWords(const std::optional<RunStop>& stop, const RunConfig& config,
                             const CompletedRun& completed, TextEncoding encoding) {
     std::vector<Text> lines;
-    for (const std::string& note : config.notes)
-        lines.push_back("areaflag: note: " + note);
-    for (const std::string& note : completed.backupNotes)
-        lines.push_back("areaflag: note: " + note);
+    for (const Words& note : config.notes)
+        lines.push_back("areaflag: note: " + SayWords(note, encoding));
+    for (const Words& note : completed.backupNotes)
+        lines.push_back("areaflag: note: " + SayWords(note, encoding));
     if (stop && !stop->IsMessage())
         lines.push_back("areaflag: " + Describe(*stop, encoding));
     else if (stop && !stop->words.empty())
@@ -131,22 +127,22 @@ std::vector<Text> LastWords(const std::optional<RunStop>& stop, const RunConfig&
 
 }  // namespace
 
-void PrepareRun(AreaStore& store, const Text& commandTail, TextEncoding encoding,
-                PreparedRun& prepared, Console& console, RunEffects& effects) {
-    prepared.config = ReadRunConfig(commandTail, encoding);
+void PrepareRun(AreaStore& store, const Text& commandTail, PreparedRun& prepared, Console& console,
+                RunEffects& effects) {
+    prepared.config = ReadRunConfig(commandTail);
     const RunConfig& config = prepared.config;
 
     // The count opens the data file under line 1 exactly as read; the record read with the
     // open is not used. Every failure of the data file's name says it came from line 1.
-    store.files = MakeBoardFiles(config.BasePath,
-                                 ConfigLineWords(config.fileName, 1, config.BasePath, encoding) +
-                                     BasePathHints(config.BasePath));
+    store.files =
+        MakeBoardFiles(config.BasePath, ConfigLineWords(config.fileName, 1, config.BasePath) +
+                                            BasePathHints(config.BasePath));
     OpenAndReadRecord(store, 1, AreaFileOpening::FallBackAndCreate);
     prepared.dataFileOpened = true;
     LockBoardForRun(store, &console, effects);
     const std::int32_t counted = CountAreas(store);
     prepared.AreaCount = AreaCountOf(counted);
-    CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {}, encoding);
+    CheckRange(config, prepared.AreaCount, counted, store.AreaFile, {});
     CloseAreaFile(store);
 
     // From the backup on, the cleaned base path serves.
@@ -167,15 +163,14 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     const RunSettings settings = ReadRunSettings();
     store.lockWaitSeconds = settings.lockWaitSeconds;
     store.waits = std::make_unique<WaitShown>(console);
-    PrepareRun(store, request.configName, encoding, prepared, console, effects);
+    PrepareRun(store, request.configName, prepared, console, effects);
     const RunConfig& config = prepared.config;
     const Text dataFile = ShownCut(platform::HostPathOf(store.files.dataFile), encoding);
     platform::SetEndingWords(EndingLead, " before any area of " + dataFile + " was changed");
     // What the last run did is read under the run lock, before this run's backup takes the
     // place of the one it names; a run checks only that the record's name is its own.
-    RunChanges changes(config, request.undo
-                                   ? std::optional<UndoPlan>(PlanUndo(store, prepared, encoding))
-                                   : std::nullopt);
+    RunChanges changes(
+        config, request.undo ? std::optional<UndoPlan>(PlanUndo(store, prepared)) : std::nullopt);
     if (!changes.IsUndo())
         CheckRunRecordName(store.files);
     completed.undo = changes.IsUndo();
@@ -185,7 +180,7 @@ void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
     EndLine(console);
     EndLine(console);
     std::vector<unsigned char> backupFlags;
-    PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings, encoding,
+    PendingBackups backups = BackUpAreaFile(console, prepared.BasePath, store, settings,
                                             completed.backupNotes, effects, backupFlags);
 
     // Quiet, a display of plain lines (a log, a pipe) gets no line per area; a terminal's

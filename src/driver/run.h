@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "driver/configuration.h"
 #include "driver/run_effects.h"
-#include "messages/help_request.h"
+#include "messages/help.h"
 #include "messages/shown_text.h"
 #include "text/text.h"
 
@@ -35,7 +35,7 @@ struct CompletedRun {
     std::int32_t changed = 0;
     std::string dataFile;  // host paths
     std::string backup;
-    std::vector<std::string> backupNotes;  // what the backup could not keep, however the run ended
+    std::vector<Words> backupNotes;  // what the backup could not keep, however the run ended
 };
 
 // The steps of a run up to its backup: reads the configuration named by the command tail;
@@ -43,14 +43,16 @@ struct CompletedRun {
 // under the run lock; makes the three range checks; cleans the base path, and puts the
 // board's files under it in force for the store. Throws the check message or raises the
 // failure of the step that fails. `console` is shown before a wait for the run lock.
-void PrepareRun(AreaStore& store, const Text& commandTail, TextEncoding encoding,
-                PreparedRun& prepared, Console& console, RunEffects& effects);
+void PrepareRun(AreaStore& store, const Text& commandTail, PreparedRun& prepared, Console& console,
+                RunEffects& effects);
 
 // The whole job, from the cleared screen to the last area, on the configuration file that
 // `request` names: returns when every area of the range is done, with what it did in
 // `completed`; a check message or a failure is thrown to the run's owner. Every step that
 // changes something, starts a program, locks the data file or reads what those made goes
-// through `effects`, which the store holds from here on.
+// through `effects`, which the store holds from here on. Every other word of the run is
+// shown once at the end; `encoding` shows the names in the words that an ending signal
+// writes, which are made before the signal may come.
 void PerformRun(Console& console, AreaStore& store, const RunRequest& request,
                 TextEncoding encoding, PreparedRun& prepared, CompletedRun& completed,
                 RunEffects& effects);

@@ -1,5 +1,7 @@
 #include "driver/run_effects.h"
 
+#include "driver/backup.h"
+
 namespace areaflag {
 
 InterpreterOutcome RealRunEffects::RunInterpreter(const std::string& program,

@@ -13,7 +13,6 @@
 
 #include "areastore/area_file.h"
 #include "areastore/store_effects.h"
-#include "driver/backup_check.h"
 #include "platform/access_checks.h"
 #include "platform/backup_names.h"
 #include "platform/files.h"
@@ -21,6 +20,9 @@
 #include "platform/process.h"
 
 namespace areaflag {
+
+// The proof of a backup (backup.h), which includes this seam.
+struct BackupCheck;
 
 // What the interpreter's run came to. Where a dry run answers for an interpreter it knows,
 // `copyRefused` is what its COPY would be refused (refusal None: nothing against it).
@@ -36,7 +38,7 @@ class RunEffects : public StoreEffects {
                                               const platform::File* boardLock) = 0;
     virtual platform::CopyOutcome CopyFileSafely(const std::string& source,
                                                  const std::string& target) = 0;
-    // The comparison of the backup with the data file (backup_check.h).
+    // The comparison of the backup with the data file (backup.h).
     virtual BackupCheck CompareBackupWithDataFile(BoardFiles& files) = 0;
     virtual platform::BackupRights GiveOldBackupRights(const platform::File& backup,
                                                        const std::string& oldBackup,

@@ -1,12 +1,94 @@
 #include "driver/run_lock.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "driver/main_sites.h"
 #include "failure/failure_table.h"
+#include "messages/shown_text.h"
+#include "messages/wait_words.h"
 #include "platform/locks.h"
+#include "platform/process.h"
+#include "platform/standard_streams.h"
 
 namespace areaflag {
+
+namespace {
+
+// The setting's value as a number from `lowest` to `highest`: digits only, as many leading
+// zeros as written and blanks or tabs around them aside ("SET X=3 && ..." in cmd.exe leaves
+// the blank before "&&"); `fallback` when the variable is unset.
+int SettingOf(const std::string& variable, int lowest, int highest, int fallback) {
+    std::string value;
+    if (!platform::FindEnvironment(variable, value))
+        return fallback;
+    const std::size_t first = value.find_first_not_of(" \t");
+    const std::size_t last = value.find_last_not_of(" \t");
+    const std::string digits =
+        first == std::string::npos ? "" : value.substr(first, last - first + 1);
+    const std::size_t significant = std::min(digits.find_first_not_of('0'), digits.size());
+    long number = 0;
+    bool valid = !digits.empty() && digits.size() - significant <= 6;
+    for (const char c : digits) {
+        valid = valid && c >= '0' && c <= '9';
+        if (valid)
+            number = number * 10 + (c - '0');
+    }
+    if (!valid || number < lowest || number > highest) {
+        RaiseFailure(FailureNumber::InvalidArgument, MainSite(MainPosition::ReadRunSettings),
+                     "cannot use the setting " + Shown(variable) + ": " +
+                         FailureNumberWords(FailureNumber::InvalidArgument) + " (" + variable +
+                         "=" + QuotedText(value) + ", but it must be a number from " +
+                         std::to_string(lowest) + " to " + std::to_string(highest) + ")");
+    }
+    return static_cast<int>(number);
+}
+
+}  // namespace
+
+RunSettings ReadRunSettings() {
+    RunSettings settings;
+    settings.backups = SettingOf("AREAFLAG_BACKUPS", 1, 9, settings.backups);
+    settings.lockWaitSeconds = SettingOf("AREAFLAG_LOCK_WAIT", 0, 86400, settings.lockWaitSeconds);
+    return settings;
+}
+
+void WaitShown::WaitBegins(const platform::WaitSubject& subject, std::int64_t holder) {
+    holder_ = holder;
+    logged_ = false;
+    ShowWaitLine(console_, WaitWords(subject, holder_, 0));
+}
+
+void WaitShown::StillWaiting(const platform::WaitSubject& subject, int secondsWaited) {
+    if (!WritesPlainLines(console_)) {
+        ShowWaitLine(console_, WaitWords(subject, holder_, secondsWaited));
+        return;
+    }
+    if (logged_)
+        return;
+    // What the run printed before the wait comes first.
+    ShowScreenNow(console_);
+    platform::WriteErrorLine("areaflag: " + WaitBeginWords(subject, holder_));
+    logged_ = true;
+}
+
+void WaitShown::WaitEnds(const platform::WaitSubject& subject, int secondsWaited,
+                         platform::WaitEnd end) {
+    // Called as the wait's loop goes, also on the way out of a failure: nothing may escape.
+    try {
+        RemoveWaitLine(console_);
+        // The terminal echoed the key that stopped the wait where its cursor stood: what
+        // it shows is no longer known, and the next frames send every cell they write.
+        if (end == platform::WaitEnd::Stopped && DrawsFrames(console_))
+            TakeDisplayBack(console_);
+        if (logged_)
+            platform::WriteErrorLine("areaflag: " + WaitEndWords(subject, secondsWaited, end));
+        logged_ = false;
+    } catch (...) {
+        // No memory for the words: the log lacks the wait's end, the run goes on as it would.
+    }
+}
 
 namespace {
 

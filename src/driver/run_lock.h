@@ -1,13 +1,52 @@
 #pragma once
 
+// What a run waits for and how long: the settings from the environment, the lock that
+// keeps a second run off the board, and how the waits are shown.
+
+#include <cstdint>
+
 #include "areastore/area_file.h"
 #include "console/console.h"
 #include "driver/main_sites.h"
 #include "driver/run_effects.h"
 #include "platform/locks.h"
+#include "platform/waits.h"
 #include "text/text.h"
 
 namespace areaflag {
+
+// What the environment sets for a run beside the configuration file:
+// - AREAFLAG_BACKUPS, how many backups to keep, FAREA.001 (the newest) to FAREA.00N: 1 to
+//   9, 1 when unset;
+// - AREAFLAG_LOCK_WAIT, how many seconds to wait for a record that another program holds
+//   locked: 0 (not at all) to 86,400, 30 when unset.
+// Any other value is failure 5, naming the variable and its value.
+struct RunSettings {
+    int backups = 1;
+    int lockWaitSeconds = 30;
+};
+
+RunSettings ReadRunSettings();
+
+// How a run shows its waits for other programs. On a terminal, a line on the row below the
+// last one says what it waits for, who holds it and for how long, renewed each second and
+// gone when the wait is over. A log (plain lines) gets a line when a wait has lasted a
+// second, and one when it ends: the short waits of a busy board, a record held for a few
+// milliseconds, fill no log.
+class WaitShown final : public platform::WaitObserver {
+  public:
+    explicit WaitShown(Console& console) : console_(console) {}
+
+    void WaitBegins(const platform::WaitSubject& subject, std::int64_t holder) override;
+    void StillWaiting(const platform::WaitSubject& subject, int secondsWaited) override;
+    void WaitEnds(const platform::WaitSubject& subject, int secondsWaited,
+                  platform::WaitEnd end) override;
+
+  private:
+    Console& console_;
+    std::int64_t holder_ = 0;
+    bool logged_ = false;
+};
 
 // What a lock of the whole data file is taken for.
 enum class WholeFileLock : std::uint8_t { ForBackup, ForRun };

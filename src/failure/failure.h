@@ -68,8 +68,8 @@ struct RunStop {
 
 // One of the program's own checks failed: `text` is shown as one line, and `explanation`,
 // when there is one, is the figures behind the check in words, made by the check itself.
-[[noreturn]] inline void EndWithMessage(std::string text, std::string explanation = {}) {
-    throw RunStop{{}, {}, std::move(text), Words(std::move(explanation)), Refusal::None};
+[[noreturn]] inline void EndWithMessage(std::string text, Words explanation = {}) {
+    throw RunStop{{}, {}, std::move(text), std::move(explanation), Refusal::None};
 }
 
 // Exit statuses: 0 after a complete run, 1 after a message of the program's own, the

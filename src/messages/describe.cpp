@@ -38,16 +38,13 @@ namespace areaflag {
     return SayWords(failure.words, encoding);
 }
 
-[[gnu::cold]] std::string BackupFailedWords(const std::string& dataFile, const std::string& backup,
-                                            const std::string& why, TextEncoding encoding) {
-    return "cannot back up " + ShownCut(dataFile, encoding) + " to " + ShownCut(backup, encoding) +
-           ": " + why;
+[[gnu::cold]] Words BackupFailedWords(const std::string& dataFile, const std::string& backup,
+                                      Words why) {
+    return "cannot back up " + Shown(dataFile) + " to " + Shown(backup) + ": " + std::move(why);
 }
 
-std::string ConfigLineWords(const std::string& configName, int line, const std::string& text,
-                            TextEncoding encoding) {
-    return "line " + std::to_string(line) + " of " + ShownCut(configName, encoding) + ": " +
-           Quoted(text, encoding);
+Words ConfigLineWords(const std::string& configName, int line, const std::string& text) {
+    return "line " + std::to_string(line) + " of " + Shown(configName) + ": " + QuotedText(text);
 }
 
 std::string BasePathHints(const std::string& basePath) {
@@ -65,6 +62,10 @@ std::string AreasWords(std::int32_t count) {
     if (count == 0)
         return "no area";
     return std::to_string(count) + (count == 1 ? " area" : " areas");
+}
+
+std::string CopyRefusalLine(Refusal refusal, const std::string& name, TextEncoding encoding) {
+    return std::string(CopyRefusalWords(refusal)) + " - " + ShownText(name, encoding);
 }
 
 }  // namespace areaflag

@@ -15,7 +15,6 @@
 
 #include "areastore/area_file.h"
 #include "areastore/area_record.h"
-#include "areastore/field_accessors.h"
 #include "failure/failure.h"
 
 namespace areaflag::testing {

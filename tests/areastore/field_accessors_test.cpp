@@ -1,4 +1,4 @@
-#include "areastore/field_accessors.h"
+#include "areastore/area_record.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "area_test_support.h"
+#include "areastore/area_record.h"
 #include "areastore/area_sites.h"
-#include "areastore/field_accessors.h"
 #include "messages/describe.h"
 #include "platform/locks.h"
 

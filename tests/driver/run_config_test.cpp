@@ -34,7 +34,7 @@ class RunConfigTest : public ::testing::Test {
     }
 
     // Reads the configuration, or reports how the run ended.
-    RunConfig Read(const std::string& tail) { return ReadRunConfig(tail, TextEncoding::Ascii); }
+    RunConfig Read(const std::string& tail) { return ReadRunConfig(tail); }
 
     // How a run that reads this configuration ends: what the run's handler shows on the
     // console and the exit status it gives.
@@ -46,7 +46,7 @@ class RunConfigTest : public ::testing::Test {
     Ended EndOf(const std::string& tail) {
         Ended ended;
         try {
-            ReadRunConfig(tail, TextEncoding::Ascii);
+            ReadRunConfig(tail);
             ADD_FAILURE() << "the configuration was accepted";
         } catch (const RunStop& stop) {
             ended.exitStatus = ShowRunStop(console_, stop);

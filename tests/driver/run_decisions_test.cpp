@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "areastore/board_files.h"
+#include "areastore/area_file.h"
 #include "driver/backup.h"
 #include "driver/configuration.h"
 #include "failure/failure.h"
@@ -32,8 +32,7 @@ std::optional<std::string> RangeMessage(std::int16_t first, std::int16_t last, s
         RunConfig config;
         config.FirstArea = first;
         config.LastArea = last;
-        CheckRange(config, count, count, platform::File(), "/srv/bbs/BBS/MWORK/FAREA.DAT",
-                   TextEncoding::Ascii);
+        CheckRange(config, count, count, platform::File(), "/srv/bbs/BBS/MWORK/FAREA.DAT");
     } catch (const RunStop& stop) {
         EXPECT_TRUE(stop.IsMessage());
         return stop.message;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_settings.h"
+#include "driver/run_lock.h"
 #include "failure/failure.h"
 #include "messages/describe.h"
 

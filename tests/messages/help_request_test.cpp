@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "messages/help_request.h"
+#include "messages/help.h"
 
 namespace areaflag::testing {
 namespace {

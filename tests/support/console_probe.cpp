@@ -23,7 +23,7 @@
 #include "console/console.h"
 #include "console/run_end.h"
 #include "console/start_up.h"
-#include "driver/command.h"
+#include "driver/backup.h"
 #include "platform/process.h"
 
 namespace {

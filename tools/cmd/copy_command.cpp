@@ -1,6 +1,6 @@
 #include "copy_command.h"
 
-#include "messages/copy_refusal_line.h"
+#include "messages/describe.h"
 #include "messages/shown_text.h"
 #include "platform/files.h"
 #include "text/text.h"

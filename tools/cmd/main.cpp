@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "copy_command.h"
-#include "messages/help_request.h"
+#include "messages/help.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
 #include "platform/text_encoding.h"

@@ -1,6 +1,6 @@
 #include "usage.h"
 
-#include "messages/version_text.h"
+#include "messages/help.h"
 
 namespace areaflag::cmd {
 

@@ -1,7 +1,7 @@
 #include "arguments.h"
 
 #include "messages.h"
-#include "messages/help_request.h"
+#include "messages/help.h"
 
 namespace areaflag::list {
 

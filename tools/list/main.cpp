@@ -7,7 +7,7 @@
 
 #include "arguments.h"
 #include "messages.h"
-#include "messages/version_text.h"
+#include "messages/help.h"
 #include "modes.h"
 #include "platform/standard_streams.h"
 

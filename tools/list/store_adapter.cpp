@@ -1,14 +1,16 @@
 #include "store_adapter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "areastore/area_file.h"
-#include "areastore/field_accessors.h"
+#include "areastore/area_record.h"
 #include "driver/configuration.h"
 #include "failure/failure.h"
 #include "failure/failure_table.h"
+#include "messages.h"
 #include "messages/describe.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -120,6 +122,69 @@ bool DataFile::ReadBytes(std::uint64_t offset, std::size_t most, std::string& by
 
 std::uint64_t DataFile::NextDataAt(std::uint64_t offset) const {
     return platform::NextDataAt(handle_->store.AreaFile, offset);
+}
+
+namespace {
+
+NamedField Number(const char* name, std::int16_t value) {
+    return {name, std::to_string(value)};
+}
+
+}  // namespace
+
+std::vector<NamedField> NamedFieldsOf(const AreaRecord& record) {
+    std::vector<NamedField> fields = {
+        {"ShortText", GetShortText(record)}, {"LongText1", GetLongText1(record)},
+        {"LongText2", GetLongText2(record)}, {"LongText3", GetLongText3(record)},
+        {"LongText4", GetLongText4(record)}, {"LongText5", GetLongText5(record)},
+    };
+    for (std::int16_t k = 1; k <= TextLineCount; ++k)
+        fields.push_back({"TextLine" + std::to_string(k), GetTextLine(record, k)});
+    fields.push_back(Number("Word1", GetWord1(record)));
+    fields.push_back(Number("Word2", GetWord2(record)));
+    fields.push_back(Number("Word3", GetWord3(record)));
+    fields.push_back(Number("Word4", GetWord4(record)));
+    fields.push_back(Number("FlagBit0", GetFlagBit0(record)));
+    fields.push_back(Number("FlagBit1", GetFlagBit1(record)));
+    fields.push_back(Number("FlagBit2", GetFlagBit2(record)));
+    fields.push_back(Number("FlagBit3", GetFlagBit3(record)));
+    fields.push_back(Number("FlagBit4", GetFlagBit4(record)));
+    return fields;
+}
+
+std::string NoRecordWords(const DataFile& file) {
+    if (file.Bytes() == 0)
+        return "is empty: no area to show";
+    return "holds no whole area record (" + std::to_string(file.Bytes()) + " bytes, a record is " +
+           std::to_string(AreaRecordSize) + ")";
+}
+
+int OpenWithAreas(const std::string& name, DataFile& file) {
+    std::string problem;
+    if (!file.Open(name, problem))
+        return FileError(name, problem);
+    if (file.WholeRecords() == 0)
+        return FileError(name, NoRecordWords(file));
+    return ExitGood;
+}
+
+std::string OutsideWords(const std::string& label, std::int32_t area, std::int32_t areas) {
+    return label + " (" + std::to_string(area) + ") is outside the file, which holds " +
+           AreasWords(areas);
+}
+
+void NoteWhatIsNotListed(const std::string& name, const DataFile& file) {
+    const std::int64_t whole = static_cast<std::int64_t>(file.WholeRecords()) * AreaRecordSize;
+    if (file.Bytes() > whole) {
+        FileNote(name, std::to_string(file.Bytes() - whole) +
+                           " bytes after the last whole record are an incomplete record, not "
+                           "listed");
+    }
+    if (file.WholeRecords() > file.Areas()) {
+        FileNote(name, "holds " + std::to_string(file.WholeRecords()) +
+                           " records; those after area " + std::to_string(file.Areas()) +
+                           " are beyond areaflag's reach and not listed");
+    }
 }
 
 }  // namespace areaflag::list

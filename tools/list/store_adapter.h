@@ -1,18 +1,18 @@
 #pragma once
 
-// Where areaflag-list reads data files through areaflag's own code: the area store and
-// its field accessors, and the platform's files. Everything is opened read-only; nothing
-// here creates or writes a file.
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "areastore/area_file.h"
 #include "areastore/area_record.h"
-#include "areastore/board_files.h"
+#include "messages/describe.h"
 
+// Where areaflag-list reads data files through areaflag's own code: the area store and
+// its field accessors, and the platform's files. Everything is opened read-only; nothing
+// here creates or writes a file.
 namespace areaflag::list {
 
 // The fields of one area that the listings show, read through the store's accessors.
@@ -58,5 +58,31 @@ class DataFile {
     std::int64_t bytes_ = 0;
     std::int32_t records_ = 0;
 };
+
+// Every field of a record by its name, as the area store's accessors read it.
+
+struct NamedField {
+    std::string name;   // the field's name: ShortText, TextLine3, Word1, FlagBit4, ...
+    std::string value;  // a text's raw bytes, a number in decimal
+};
+
+// ShortText, LongText1 to 5, TextLine1 to 10, Word1 to 4 and FlagBit0 to 4, in that
+// order.
+std::vector<NamedField> NamedFieldsOf(const AreaRecord& record);
+
+// Why a data file that opened has no area to show: empty, or shorter than one record.
+std::string NoRecordWords(const DataFile& file);
+
+// Opens a data file that must hold at least one area. ExitGood, or the exit status after
+// the line that says why it cannot be used.
+int OpenWithAreas(const std::string& name, DataFile& file);
+
+// Why an area number given on the command line cannot be used: "FIRST (13) is outside the
+// file, which holds 12 areas".
+std::string OutsideWords(const std::string& label, std::int32_t area, std::int32_t areas);
+
+// One line on standard error for each part of the file that no area row shows: bytes
+// after the last whole record, records after the highest area number.
+void NoteWhatIsNotListed(const std::string& name, const DataFile& file);
 
 }  // namespace areaflag::list

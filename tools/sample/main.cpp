@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "areastore/area_record.h"
-#include "areastore/field_accessors.h"
 
 namespace {
 

@@ -1,10 +1,72 @@
-#include "messages/usage.h"
+#include "messages/help.h"
 
-#include "messages/help_request.h"
-#include "messages/version_text.h"
+#include <algorithm>
+#include <cstring>
+
 #include "platform/standard_streams.h"
 
 namespace areaflag {
+
+HelpRequest HelpRequestOf(const Text& words) {
+    const Text word = TrimTrailingAny(TrimLeadingSpaces(words), " ");
+    for (const char* help : {"--help", "-h", "-?", "/?"}) {
+        if (word == help)
+            return HelpRequest::Usage;
+    }
+    return word == "--version" ? HelpRequest::Version : HelpRequest::None;
+}
+
+namespace {
+
+// Whether `tail` begins with the switch `word`, alone or before a blank; its length
+// with that blank then goes to `taken`.
+bool BeginsWithSwitch(const Text& tail, const char* word, std::size_t& taken) {
+    const std::size_t length = std::strlen(word);
+    if (tail.compare(0, length, word) != 0 || (tail.size() > length && tail[length] != ' '))
+        return false;
+    taken = std::min(tail.size(), length + 1);
+    return true;
+}
+
+}  // namespace
+
+RunRequest RunRequestOf(const Text& commandTail) {
+    struct Switch {
+        const char* word;
+        bool RunRequest::*flag;
+    };
+    static const Switch switches[] = {
+        {"-n", &RunRequest::dryRun},
+        {"--dry-run", &RunRequest::dryRun},
+        {"-q", &RunRequest::quiet},
+        {"--quiet", &RunRequest::quiet},
+        {"--undo", &RunRequest::undo},
+#if AREAFLAG_SLASH_SWITCHES
+        {"/n", &RunRequest::dryRun},
+        {"/N", &RunRequest::dryRun},
+        {"/q", &RunRequest::quiet},
+        {"/Q", &RunRequest::quiet},
+        {"/undo", &RunRequest::undo},
+        {"/UNDO", &RunRequest::undo},
+#endif
+    };
+    RunRequest request;
+    Text tail = TrimLeadingSpaces(commandTail);
+    for (bool found = true; found;) {
+        found = false;
+        for (const Switch& s : switches) {
+            std::size_t taken = 0;
+            if (BeginsWithSwitch(tail, s.word, taken)) {
+                request.*s.flag = true;
+                tail = TrimLeadingSpaces(tail.substr(taken));
+                found = true;
+                break;
+            }
+        }
+    }
+    request.configName = tail;
+    return request;
+}
 
 std::vector<Text> UsageLines() {
     std::vector<Text> lines = {
@@ -67,6 +129,16 @@ bool AnswerHelpRequest(const Text& commandTail) {
             break;
     }
     return false;
+}
+
+std::vector<Text> VersionLines(const Text& program) {
+    return {
+        program + " " AREAFLAG_VERSION,
+        "Copyright (c) 2026 the areaflag authors.",
+        "License MIT: see " AREAFLAG_LICENSE_PLACE ".",
+        "This is free software: you are free to change and redistribute it.",
+        "There is NO WARRANTY, to the extent permitted by law.",
+    };
 }
 
 }  // namespace areaflag

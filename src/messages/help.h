@@ -1,5 +1,10 @@
 #pragma once
 
+// What the program says about itself: the help and version requests, the usage and the
+// version lines.
+
+#include <vector>
+
 #include "text/text.h"
 
 namespace areaflag {
@@ -27,5 +32,18 @@ struct RunRequest {
     Text configName;
 };
 RunRequest RunRequestOf(const Text& commandTail);
+
+// The usage, each line without its line end.
+std::vector<Text> UsageLines();
+
+// Prints the usage or the version on standard output when the tail asks for one (see
+// HelpRequestOf), and says whether it did. Nothing else is touched: no screen, no break
+// keys, no file. Every other tail names the configuration file, even one that starts
+// with "-" ("./--help" reaches a file of that name).
+bool AnswerHelpRequest(const Text& commandTail);
+
+// What --version prints for each of the programs: the program's name and the version,
+// then the copyright and the licence; each line without its line end.
+std::vector<Text> VersionLines(const Text& program);
 
 }  // namespace areaflag

@@ -1,18 +1,144 @@
-// areaflag-list --compare OLD NEW: what differs between two data files, bit 4 apart from
-// every other byte.
+#include "modes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "data_file_checks.h"
+#include "driver/rehearsal.h"
 #include "messages.h"
-#include "modes.h"
+#include "messages/describe.h"
+#include "platform/text_encoding.h"
 #include "store_adapter.h"
 #include "table.h"
-#include "terminal.h"
 
+// areaflag-list FILE [FIRST [LAST]]: one row per area.
 namespace areaflag::list {
+
+int ListAreas(const Arguments& args) {
+    DataFile file;
+    if (const int status = OpenWithAreas(args.file, file); status != ExitGood)
+        return status;
+    const std::int32_t areas = file.Areas();
+    const std::int32_t first = args.first != 0 ? args.first : 1;
+    const std::int32_t last = args.last != 0 ? args.last : areas;
+    if (first > areas || last > areas) {
+        const bool firstOutside = first > areas;
+        return FileError(args.file, OutsideWords(firstOutside ? "FIRST" : "LAST",
+                                                 firstOutside ? first : last, areas));
+    }
+
+    // A terminal gets the bits 0 to 3 as one column of digits ("0-2-"); CSV gets the Flags
+    // byte as a number and each bit in a column of its own, cells that a spreadsheet
+    // reads as what they are (a cell like "-123" or "01-3" it would turn into a negative
+    // number or a date).
+    Table table(
+        args.csv ? std::vector<Column>{{"area", 0, false},
+                                       {"bit4", 0, false},
+                                       {"flags", 0, false},
+                                       {"bit0", 0, false},
+                                       {"bit1", 0, false},
+                                       {"bit2", 0, false},
+                                       {"bit3", 0, false}}
+                 : std::vector<Column>{{"area", 5, true}, {"bit4", 4, true}, {"flags", 5, false}},
+        "text", args.csv, TextFormOf(args), args.csv ? 0 : OutputTerminalColumns());
+    table.WriteHeader();
+    std::string problem;
+    for (std::int32_t area = first; area <= last; ++area) {
+        AreaRecord record;
+        if (!file.Read(area, record, problem))
+            return FileError(args.file, problem);
+        const AreaFields fields = FieldsOf(record);
+        if (args.csv) {
+            table.WriteRow(
+                {std::to_string(area), std::to_string(fields.bit4), std::to_string(fields.flags),
+                 std::to_string(fields.bits[0]), std::to_string(fields.bits[1]),
+                 std::to_string(fields.bits[2]), std::to_string(fields.bits[3])},
+                fields.shortText);
+        } else {
+            table.WriteRow({std::to_string(area), std::to_string(fields.bit4), fields.otherFlags},
+                           fields.shortText);
+        }
+    }
+    NoteWhatIsNotListed(args.file, file);
+    return ExitGood;
+}
+
+// areaflag-list --config RUN.CFG: what a run of areaflag on the configuration would do,
+// found by areaflag's own dry run and said in the run's own words.
+
+namespace {
+
+// "0 -> 1" for a bit the run would change, "1 = 1" for one it would leave.
+std::string BitChange(int now, int after) {
+    return std::to_string(now) + (now == after ? " = " : " -> ") + std::to_string(after);
+}
+
+void WriteErrorLine(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int ListChanges(const Arguments& args, const PreparedRun& prepared, const std::string& dataFile) {
+    const RunConfig& config = prepared.config;
+    DataFile file;
+    std::string problem;
+    if (!file.Open(dataFile, problem))
+        return FileError(dataFile, problem);
+    Table table(args.csv ? std::vector<Column>{{"area", 5, true},
+                                               {"bit4 now", 0, false},
+                                               {"bit4 after", 0, false}}
+                         : std::vector<Column>{{"area", 5, true}, {"bit4", 6, false}},
+                "text", args.csv, TextFormOf(args), args.csv ? 0 : OutputTerminalColumns());
+    table.WriteHeader();
+    std::int32_t changing = 0;
+    for (std::int32_t area = config.FirstArea; area <= config.LastArea; ++area) {
+        AreaRecord record;
+        if (!file.Read(area, record, problem))
+            return FileError(dataFile, problem);
+        const AreaFields fields = FieldsOf(record);
+        if (fields.bit4 != config.SwitchOn)
+            ++changing;
+        if (args.csv) {
+            table.WriteRow({std::to_string(area), std::to_string(fields.bit4),
+                            std::to_string(config.SwitchOn)},
+                           fields.shortText);
+        } else {
+            table.WriteRow({std::to_string(area), BitChange(fields.bit4, config.SwitchOn)},
+                           fields.shortText);
+        }
+    }
+    if (!args.csv) {
+        const std::int32_t inRange = config.LastArea - config.FirstArea + 1;
+        WriteOut(std::to_string(changing) + " of " + AreasWords(inRange) + " would change: " +
+                 (config.SwitchOn != 0 ? "ON sets" : "OFF clears") + " bit 4 in areas " +
+                 std::to_string(config.FirstArea) + " to " + std::to_string(config.LastArea) +
+                 " of " + std::to_string(prepared.AreaCount) + ".\n");
+    }
+    return ExitGood;
+}
+
+}  // namespace
+
+int RehearseRun(const Arguments& args) {
+    const TextEncoding encoding = platform::EncodingOfLocale();
+    AreaStore store;
+    const Rehearsal rehearsal = areaflag::RehearseRun(store, args.file, encoding);
+    for (const std::string& line : RehearsalLines(rehearsal, "areaflag-list", encoding))
+        WriteErrorLine(line);
+    if (rehearsal.Completes()) {
+        const int listed = ListChanges(args, rehearsal.prepared, store.files.dataFile.text());
+        return listed != ExitGood ? listed : rehearsal.ExitStatus();
+    }
+    // A failure before the data file is open is a setting or a file that cannot be used.
+    const bool unusable =
+        rehearsal.missingDataFile ||
+        (rehearsal.stop && !rehearsal.stop->IsMessage() && !rehearsal.prepared.dataFileOpened);
+    return unusable ? ExitUsageOrFile : ExitOtherBytes;
+}
+
+// areaflag-list --compare OLD NEW: what differs between two data files, bit 4 apart from
+// every other byte.
 
 namespace {
 
@@ -201,6 +327,28 @@ int CompareFiles(const Arguments& args) {
     if (!outside.empty())
         WriteOut(outside + "\n");
     return otherBytesDiffer ? ExitOtherBytes : ExitGood;
+}
+
+// areaflag-list --show N FILE: every field of area N, one a line.
+
+int ShowArea(const Arguments& args) {
+    DataFile file;
+    if (const int status = OpenWithAreas(args.file, file); status != ExitGood)
+        return status;
+    if (args.first > file.Areas())
+        return FileError(args.file, OutsideWords("N", args.first, file.Areas()));
+    AreaRecord record;
+    std::string problem;
+    if (!file.Read(args.first, record, problem))
+        return FileError(args.file, problem);
+
+    // The value is the text column: shown safely, and cut to a terminal's width.
+    Table table({{"field", 10, false}}, "value", args.csv, TextFormOf(args),
+                args.csv ? 0 : OutputTerminalColumns());
+    table.WriteHeader();
+    for (const NamedField& field : NamedFieldsOf(record))
+        table.WriteRow({field.name}, field.value);
+    return ExitGood;
 }
 
 }  // namespace areaflag::list
