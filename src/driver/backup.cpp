@@ -361,8 +361,8 @@ PendingBackups BackUpAreaFile(Console& console, const Text& basePath, AreaStore&
     const Text command = BackupCommand(files);
     const bool ownCopy = OwnCopyReasonFor(command, basePath, files) != OwnCopyReason::None;
     CheckBackupNames(files, settings.backups);
-    for (Text& note : ClearLeftoverCopiesOf(files, effects))
-        notes.push_back(Words(std::move(note)));
+    for (Words& note : ClearLeftoverCopiesOf(files, effects))
+        notes.push_back(std::move(note));
     PutBackLeftoverBackup(files, effects);
     // Board programs that lock records wait while the file is copied and compared.
     platform::LockOutcome shared = effects.ShareWholeFile(store.runLock, 0);

@@ -88,18 +88,19 @@ void CheckBackupNames(const BoardFiles& files, int backups) {
         check(BackupGenerationName(files, n), Text());
 }
 
-std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files, RunEffects& effects) {
-    std::vector<Text> notes;
+std::vector<Words> ClearLeftoverCopiesOf(const BoardFiles& files, RunEffects& effects) {
+    std::vector<Words> notes;
     for (const platform::LeftoverCopy& leftover :
          effects.ClearLeftoverCopies(files.backup, files.dataFile.text())) {
         if (leftover.foreign.kind != ReasonKind::None) {
-            notes.push_back(leftover.hostPath +
-                            " is left where it is: named as a copy's leftover, but " +
-                            RefusalReasonWords(Refusal::AccessDenied, leftover.foreign,
-                                               FailureNumber::AccessDenied, TextEncoding::Ascii));
+            notes.push_back(
+                Shown(leftover.hostPath) +
+                Words(" is left where it is: named as a copy's leftover, but ") +
+                ReasonWords(Refusal::AccessDenied, leftover.foreign, FailureNumber::AccessDenied));
         } else {
-            notes.push_back(leftover.hostPath + ", a copy's leftover, cannot be removed: " +
-                            RefusalWords(leftover.refusal));
+            notes.push_back(Shown(leftover.hostPath) +
+                            Words(", a copy's leftover, cannot be removed: ") +
+                            Words(RefusalWords(leftover.refusal)));
         }
     }
     return notes;

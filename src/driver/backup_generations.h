@@ -41,7 +41,7 @@ void CheckBackupNames(const BoardFiles& files, int backups);
 
 // Removes the temporaries that a copy ended before its rename left beside FAREA.001, where
 // they are the run's own; the others stay, each named in a note.
-std::vector<Text> ClearLeftoverCopiesOf(const BoardFiles& files, RunEffects& effects);
+std::vector<Words> ClearLeftoverCopiesOf(const BoardFiles& files, RunEffects& effects);
 
 // A backup kept aside by a run that ended before the data file changed is given its name
 // back, over whatever stands there: it is still the last backup of the file as it is.

@@ -92,8 +92,9 @@ class DryRunEffects final : public RunEffects {
                     held.count == 1 ? "area " + GroupedNumber(held.first) + " is"
                                     : "areas " + GroupedNumber(held.first) + " to " +
                                           GroupedNumber(held.first + held.count - 1) + " are";
-                rehearsal_.notes.push_back(areas + " held now by another program" +
-                                           HolderWords(held.holder) + ": " + WaitWords(seconds));
+                rehearsal_.notes.push_back(Words(areas + " held now by another program" +
+                                                 HolderWords(held.holder) + ": " +
+                                                 WaitWords(seconds)));
             }
             return {};
         }
@@ -146,10 +147,10 @@ class DryRunEffects final : public RunEffects {
         }
         rehearsal_.cannotKnow = true;
         rehearsal_.notes.push_back(
-            "COMSPEC names " + identity.hostPath +
-            ", which the dry run does not know: whether it copies is found only when the run "
-            "proves the backup (areaflag would end with \"" +
-            BackupFailedMessage + "\" if it does not)");
+            Words("COMSPEC names ") + Shown(identity.hostPath) +
+            Words(", which the dry run does not know: whether it copies is found only when the "
+                  "run proves the backup (areaflag would end with \"" +
+                  std::string(BackupFailedMessage) + "\" if it does not)"));
         run.exited = true;
         return outcome;
     }
@@ -286,9 +287,10 @@ class DryRunEffects final : public RunEffects {
         if (wholeFileTold_)
             return;
         wholeFileTold_ = true;
-        rehearsal_.notes.push_back("the whole of " + platform::HostPathOf(store_.files.dataFile) +
-                                   " is held now by another program" + HolderWords(holder) + ": " +
-                                   WaitWords(seconds));
+        rehearsal_.notes.push_back(Words("the whole of ") +
+                                   Shown(platform::HostPathOf(store_.files.dataFile)) +
+                                   Words(" is held now by another program" + HolderWords(holder) +
+                                         ": " + WaitWords(seconds)));
     }
 
     // What a copy of `source` over `target` would meet: the source shared for reading, the
@@ -355,8 +357,8 @@ class DryRunEffects final : public RunEffects {
                                                       const std::string& program,
                                                       TextEncoding encoding) {
     std::vector<std::string> lines;
-    for (const std::string& note : rehearsal.notes)
-        lines.push_back(program + ": " + note);
+    for (const Words& note : rehearsal.notes)
+        lines.push_back(program + ": " + SayWords(note, encoding));
     if (rehearsal.missingDataFile) {
         // The dry run creates nothing; the run would create the file empty.
         std::string line = program + ": " + Describe(*rehearsal.missingDataFile, encoding) +

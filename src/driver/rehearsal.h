@@ -26,7 +26,7 @@ struct Rehearsal {
     CompletedRun completed;  // `completed` set: the run would complete
     // What the dry run met on its way that does not end the run, in the order met: a wait
     // the run would make, what the dry run cannot know.
-    std::vector<std::string> notes;
+    std::vector<Words> notes;
     bool cannotKnow = false;
     // How the run would stop otherwise, where the run would stop first.
     std::optional<RunStop> stop;

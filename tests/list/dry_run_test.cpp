@@ -65,6 +65,17 @@ TEST_F(DryRunTest, SaysWhatARunWouldDoAndWritesNothing) {
                   "FAREA.001 failed!\" if it does not)");
     EXPECT_NE(::access(dir_.File("STARTED").c_str(), F_OK), 0) << "the interpreter ran";
     EXPECT_EQ(Data(), before);
+    // Its name is shown by the one rule: an escape in COMSPEC reaches no terminal.
+    const std::string escaping = dir_.File("cmd\x1b]0;owned\x07");
+    std::filesystem::copy_file(interpreter_, escaping);
+    std::filesystem::permissions(escaping, std::filesystem::perms::owner_all);
+    const ToolRun shown = DryRun(ConfigText({"C:\\BBS", "on", "5", "7"}), "-n", escaping);
+    EXPECT_EQ(shown.exit.status, 3) << shown.err;
+    EXPECT_EQ(shown.err.find('\x1b'), std::string::npos) << shown.err;
+    EXPECT_EQ(
+        Lines(shown.err).at(0).rfind("areaflag: COMSPEC names " + dir_.File("cmd^[]0;owned^G"), 0),
+        0u)
+        << shown.err;
     // A file of that name is still reachable.
     WriteFile(dir_.File("--dry-run"), ConfigText({"C:\\BBS", "off", "6", "6"}));
     SessionOptions options = Options(ConfigText({"C:\\BBS", "off", "6", "6"}));
